@@ -371,6 +371,46 @@ TEST_F(Terapie, SaveKeepsThePlanHeldAndTheDiarySlotsWrittenMeanwhile)
     EXPECT_EQ(avvisi().last(), kInUso);
 }
 
+// The window closed with a row's note typed and never left, in its field or in its cell: the
+// window's refusal sees the change, and the window stays open, the note in the row.
+TEST_F(Terapie, ACloseWithANoteTypedAndNotLeftIsRefused)
+{
+    for (const bool nellaCella : {false, true}) {
+        SCOPED_TRACE(nellaCella ? "nella cella" : "nel campo");
+        TTerapieForm& f = apri();
+        posiziona(f, QStringLiteral("1"));
+        f.VaiAllaListaTerapie();
+        ASSERT_EQ(f.Pagina(), 2);
+        ASSERT_TRUE(f.TerapieListe->Bloccata());
+        QApplication::setActiveWindow(&f);
+        core::TTabellaLista& t = f.TableLista();
+        t.VaiARiga(0);
+        QTableView* g = f.TerapieListe->GridListe;
+        const QModelIndex cella = g->model()->index(0, t.IndiceCampo(QStringLiteral("Note")));
+        if (nellaCella) {
+            g->setFocus();
+            g->setCurrentIndex(cella);
+            Digita(g, QStringLiteral("Controllo"));
+            ASSERT_NE(g->indexWidget(cella), nullptr) << "no editor opened";
+        } else {
+            QLineEdit* note = f.FrameTerapieListeEdit1->EditNote;
+            note->setFocus();
+            note->selectAll();
+            Digita(note, QStringLiteral("Controllo"));
+        }
+        prompts->clear();
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(avvisi(), QStringList{QStringLiteral("Memorizzare o annullare le modifiche in "
+                                                       "corso prima di chiudere la finestra")});
+        EXPECT_EQ(t.ValoreIn(0, t.IndiceCampo(QStringLiteral("Note"))).toString(), "Controllo");
+        // Taken back, the window closes and lets the plan go.
+        prompts->pushAnswer(ui::Answer::Yes);
+        f.FrameTerapieListeButton1->ButtonAnnulla->click();
+        EXPECT_TRUE(f.close());
+    }
+}
+
 TEST_F(Terapie, AFailedSaveLeavesTheListEditableOnlyUnderItsLock)
 {
     TTerapieForm& f = apri();

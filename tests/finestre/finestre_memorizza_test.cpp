@@ -12,9 +12,11 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,6 +79,13 @@ void LasciaLaModifica(QWidget& w, PilotaDialoghi& pilota)
     if (QPushButton* annulla = PulsanteInVista(w, {"ButtonAnnulla"}))
         QTest::mouseClick(annulla, Qt::LeftButton);
     AttendiCalma(&w);
+}
+
+// Today's day of the month, as a date field takes it typed alone.
+const char* GiornoDiOggi()
+{
+    static const QByteArray giorno = QByteArray::number(QDate::currentDate().day());
+    return giorno.constData();
 }
 
 const Passo kEdita{"ButtonEdita"};
@@ -142,6 +151,26 @@ const std::vector<CasoMemorizza>& Casi()
          .campo = "EditAsl",
          .testo = "abc",
          .rifiuto = "Attenzione: impostata asl inesistente"},
+        // A command that saves the document before its own work ("&Testo") ends the field's
+        // edit as the save does: the client code's own check refuses an unknown code, and
+        // neither the save nor the command goes on.
+        {.nome = "TestoDocumentoClienteInesistente",
+         .finestra = "Documenti0",
+         .inizio = {kEdit},
+         .campo = "EditCodiceCliente",
+         .tasto = Qt::Key_T,
+         .rifiuto = "Attenzione: impostato un codice cliente inesistente"},
+        // The therapy plan's "&Lista terapie" saves the plan first: a start date typed as its
+        // day alone is completed to today's as the field is left, which the save alone would
+        // read as no date.
+        {.nome = "ListaTerapieDataInizioDelGiorno",
+         .finestra = "PianiTerapia",
+         .inizio = {kEdit},
+         .campo = "EditDataInizio",
+         .testo = GiornoDiOggi(),
+         .lettura = "SELECT COUNT(*) FROM TERAPIE WHERE DATAINIZIALE = CURRENT_DATE AND "
+                    "EXTRACT(DAY FROM CURRENT_DATE) = %1",
+         .tasto = Qt::Key_L},
     };
     return casi;
 }
@@ -210,14 +239,17 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
                 5000))
                 << "no editor opened on the cell " << caso.colonna;
         }
-        QWidget* campo = QApplication::focusWidget();
+        // Held so that a field gone meanwhile (a cell's editor, deleted as its edit closes)
+        // reads as a failure.
+        const QPointer<QWidget> campo = QApplication::focusWidget();
         ASSERT_TRUE(campo && PrendeTesto(campo)) << NomeWidget(campo).toStdString();
+        const std::string nomeCampo = NomeWidget(campo).toStdString();
         // The text typed over what the field holds.
         QTest::keyClick(campo, Qt::Key_End);
         QTest::keyClick(campo, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(campo, testo);
         ASSERT_TRUE(TestoDel(campo).contains(testo, Qt::CaseInsensitive))
-            << NomeWidget(campo).toStdString() << " holds " << TestoDel(campo).toStdString();
+            << nomeCampo << " holds " << TestoDel(campo).toStdString();
         const int mostrati = pilota.testi().size();
         if (caso.tasto != Qt::Key_unknown) {
             QTest::keyClick(campo, caso.tasto, Qt::AltModifier);
@@ -229,8 +261,7 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
         lavorata = true;
         if (!caso.rifiuto) {
             EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return righe() != prima; }, 5000))
-                << NomeWidget(campo).toStdString() << " typed \"" << caso.testo
-                << "\", saved with "
+                << nomeCampo << " typed \"" << caso.testo << "\", saved with "
                 << (caso.tasto != Qt::Key_unknown
                         ? "Alt+" + QKeySequence(caso.tasto).toString().toStdString()
                         : std::string("a click"))
@@ -245,9 +276,9 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
             AttendiCalma(&w);
             w.activateWindow();
             QApplication::setActiveWindow(&w);
-            ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return campo->hasFocus(); }, 5000))
-                << "the refusal was never said, or the keyboard is not back on "
-                << NomeWidget(campo).toStdString() << ": the user was told "
+            ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return campo && campo->hasFocus(); }, 5000))
+                << "the refusal was never said, or the keyboard is not back on " << nomeCampo
+                << ": the user was told "
                 << pilota.testi().mid(mostrati).join(QStringLiteral(" | ")).toStdString()
                 << "; the keyboard is on "
                 << NomeWidget(QApplication::focusWidget()).toStdString();

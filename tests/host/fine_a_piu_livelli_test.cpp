@@ -88,16 +88,18 @@ const CasoFine kCasi[] = {
      }},
 };
 
-// What the windows could write, row by row, and the patient's register as it stands.
+// What the windows could write, row by row, and the patient's register as it stands, each
+// named as a failure shows it: "G_ESEGUITO 14, G_RATE 5, ..., ASL di 0000001 120201".
 QString Righe(db::Database& archivio)
 {
     return test::scalar(
         archivio,
-        "SELECT (SELECT COUNT(*) FROM G_ESEGUITO) || '/' || (SELECT COUNT(*) FROM G_RATE) "
-        "|| '/' || (SELECT COUNT(*) FROM CLIENTI) || '/' || (SELECT COUNT(*) FROM FATTURE) "
-        "|| '/' || (SELECT COUNT(*) FROM PREFATT) || '/' || (SELECT COUNT(*) FROM REFERTI) "
-        "|| '/' || (SELECT COALESCE(NUMEROASL, "
-        "'-') FROM CLIENTI WHERE CODICE='0000001') FROM RDB$DATABASE");
+        "SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || ', G_RATE ' || "
+        "(SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || (SELECT COUNT(*) FROM CLIENTI) || "
+        "', FATTURE ' || (SELECT COUNT(*) FROM FATTURE) || ', PREFATT ' || (SELECT COUNT(*) "
+        "FROM PREFATT) || ', REFERTI ' || (SELECT COUNT(*) FROM REFERTI) || ', ASL di 0000001 ' "
+        "|| (SELECT COALESCE(NUMEROASL, '-') FROM CLIENTI WHERE CODICE='0000001') "
+        "FROM RDB$DATABASE");
 }
 
 class FineAPiuLivelli : public test::StradaDemo, public ::testing::WithParamInterface<CasoFine>

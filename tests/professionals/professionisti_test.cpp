@@ -734,6 +734,50 @@ TEST_F(Professionisti, ChiusuraConListinoModificatoChiede)
     EXPECT_TRUE(altro.dm->DataModule()->CheckLockProfess("P1", true));
 }
 
+// A description typed into a row and never left, with no other change, then the window's
+// close (as its title bar closes it): the question comes all the same. "Sì" stores the text,
+// "No" closes storing nothing, "Annulla" keeps the window open, the text in its field and the
+// keyboard on it.
+TEST_F(Professionisti, ChiusuraConIlTestoDigitatoChiede)
+{
+    struct Caso
+    {
+        const char* nome;
+        ui::Answer risposta;
+        bool chiusa;
+        const char* memorizzata;
+    };
+    const QString z9 = QStringLiteral("SELECT DESCRIZIONE1 FROM PRESTAZ WHERE "
+                                      "CODICEPROFESSIONISTA = 'P1' AND CODICEPRESTAZIONE = 'Z9'");
+    const QString domanda = QStringLiteral("Le prestazioni del professionista sono state "
+                                           "modificate: memorizzarle prima di chiudere?");
+    for (const Caso& c : {Caso{"Annulla", ui::Answer::Cancel, false, "Ultima per codice"},
+                          Caso{"No", ui::Answer::No, true, "Ultima per codice"},
+                          Caso{"Si", ui::Answer::Yes, true, "Digitata"}}) {
+        SCOPED_TRACE(c.nome);
+        finestra.reset();
+        chiamata.reset();
+        TProfessForm& f = apri();
+        attiva(&f);
+        ASSERT_TRUE(f.VaiAPrestazioni());
+        ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "Z9");
+        QLineEdit* descrizione = f.FrameProfessPrestazEdit->EditDescrizione1;
+        digita(descrizione, QStringLiteral("Digitata"));
+        prompts->clear();
+        prompts->pushAnswer(c.risposta);
+        EXPECT_EQ(f.close(), c.chiusa);
+        EXPECT_EQ(avvisi(), QStringList{domanda});
+        EXPECT_EQ(valore(z9), c.memorizzata);
+        if (!c.chiusa) {
+            EXPECT_EQ(descrizione->text(), "Digitata");
+            EXPECT_EQ(f.focusWidget(), descrizione)
+                << "the keyboard is on " << test::NomeWidget(f.focusWidget()).toStdString();
+            prompts->pushAnswer(ui::Answer::No);
+            EXPECT_TRUE(f.close());
+        }
+    }
+}
+
 TEST_F(Professionisti, ComandiSulListino)
 {
     TProfessForm& f = apri();

@@ -8,6 +8,7 @@
 #include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/comandi_in_vista.h"
 #include "support/ditta.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -374,6 +376,38 @@ TEST_F(ImpoForm, AWriteThatFailsIsReportedAndTheWindowStaysOpen)
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(prompts->shown.isEmpty());
     EXPECT_EQ(Memorizzate().at("ExeRX"), "/opt/rx");
+}
+
+// Enter in a field is "Ok", the window's default button, as in a dialog: the title typed and
+// never left is stored and the window closes, from the main keyboard's Enter and the keypad's.
+TEST_F(ImpoForm, EnterInAFieldIsOk)
+{
+    struct Caso
+    {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+    };
+    for (const Caso& c : {Caso{"Invio", Qt::Key_Return, Qt::NoModifier},
+                          Caso{"Invio del tastierino", Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(c.nome);
+        archivio->executeImmediate("DELETE FROM TABX");
+        Memorizza({{"AbilitaExeRX", "1"}, {"TitoloExeRX", "Rx studio"}});
+        TImpoForm& f = Apri();
+        test::RendiAttiva(f);
+        QLineEdit* titolo = f.EditTitoloExeRX;
+        QTest::mouseClick(titolo, Qt::LeftButton);
+        ASSERT_TRUE(titolo->hasFocus());
+        QTest::keyClick(titolo, Qt::Key_End);
+        QTest::keyClick(titolo, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(titolo, "Raggi enter");
+        QTest::keyClick(titolo, c.tasto, c.modificatori);
+        EXPECT_FALSE(f.isVisible()) << "Enter left the window open";
+        EXPECT_EQ(Memorizzate().at("TitoloExeRX"), "Raggi enter");
+        EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+        form.reset();
+        chiamata.reset();
+    }
 }
 
 TEST_F(ImpoForm, TheProgramIsPickedFromAFileDialogStartingOnTheCurrentOne)

@@ -66,12 +66,13 @@ const CasoFine kCasi[] = {
 class StradaFine : public test::StradaDemo, public ::testing::WithParamInterface<CasoFine>
 {
 protected:
-    // What an edit could leave behind, row by row.
+    // What an edit could leave behind, row by row, each table named as a failure shows it.
     QString Righe()
     {
-        return Principale("SELECT (SELECT COUNT(*) FROM G_ESEGUITO) || '/' || (SELECT COUNT(*) "
-                          "FROM G_RATE) || '/' || (SELECT COUNT(*) FROM CLIENTI) || '/' || "
-                          "(SELECT COUNT(*) FROM FATTURE) FROM RDB$DATABASE");
+        return Principale("SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || "
+                          "', G_RATE ' || (SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || "
+                          "(SELECT COUNT(*) FROM CLIENTI) || ', FATTURE ' || (SELECT COUNT(*) "
+                          "FROM FATTURE) FROM RDB$DATABASE");
     }
 };
 

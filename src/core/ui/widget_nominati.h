@@ -20,6 +20,8 @@ namespace core {
 // Whether a button takes Enter when it has the focus. `DelDialogo` leaves Qt's own rule: in a
 // dialog the focused button takes Enter. `Escluso` turns that off (setAutoDefault(false)), so
 // that Enter goes to the dialog's default button or stays with the field that has the focus.
+// A library window that is no dialog (TFinestraModulo) gives Enter to its default button too,
+// when it has one (QPushButton::setDefault).
 enum class Invio { DelDialogo, Escluso };
 
 template <typename W> W* Nominato(W* w, const QString& nome)

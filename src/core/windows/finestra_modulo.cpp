@@ -3,12 +3,15 @@
 #include "core/context/posizioni_form.h"
 #include "core/ui/adatta_schermo.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_lista.h"
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/os/paths.h"
 #include "platform/ui/ending.h"
 #include "platform/ui/prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -158,6 +161,14 @@ bool EscSullaPagina(QWidget& finestra)
 
 } // namespace
 
+QPushButton* TFinestraModulo::PulsantePredefinito() const
+{
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault() && b->window() == this && b->isVisible())
+            return b;
+    return nullptr;
+}
+
 void TFinestraModulo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -165,6 +176,21 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
         if (!EscSullaPagina(*this))
             TastoEsc();
         return;
+    }
+    // Enter that no control took (a memo, a list's cell editor, a combo's open list, a search
+    // frame take their own), in a window with a default button: that button, as in a dialog;
+    // a button with the keyboard is the one Enter presses, as a dialog's is.
+    const auto modificatori = event->modifiers() & ~Qt::KeypadModifier;
+    if (TastoInvio(event) && modificatori == Qt::NoModifier) {
+        if (QPushButton* predefinito = PulsantePredefinito()) {
+            event->accept();
+            auto* fuoco = qobject_cast<QPushButton*>(focusWidget());
+            QPushButton* premuto =
+                fuoco && fuoco->window() == this && fuoco->isVisible() ? fuoco : predefinito;
+            if (premuto->isEnabled())
+                premuto->click();
+            return;
+        }
     }
     TConGuardia<QWidget>::keyPressEvent(event);
 }
@@ -191,11 +217,28 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     event->ignore();
     if (ui::endAnnounced())
         AbbandonaModifiche();
+    // The window's question about what is not saved (or its refusal to close) is asked about
+    // what the fields hold: text typed and not yet left ends its edit first, as a save ends it,
+    // so that it reaches its row and counts as a change. A field that refuses its text has said
+    // so, and the window stays open with the keyboard on it.
+    QPointer<QWidget> campo;
+    if (!ui::endAnnounced()) {
+        QWidget* fuoco = QApplication::focusWidget();
+        if (fuoco && fuoco->window() == this && TestoDigitato(fuoco)) {
+            campo = fuoco;
+            if (!ConcludiModifica(this))
+                return;
+        }
+    }
     if (!PuoChiudere()) {
         // The end was asked while the refusal was being said (its close, arriving inside this
         // one, did nothing): the edit goes as it goes at the end, and the window closes.
-        if (!ui::endAnnounced())
+        if (!ui::endAnnounced()) {
+            // Staying open, the window gives the keyboard back to the field it took it from.
+            if (campo && !focusWidget())
+                RiportaAlCampo(campo);
             return;
+        }
         AbbandonaModifiche();
         if (!PuoChiudere())
             return;

@@ -74,7 +74,9 @@ protected:
     void Inizializzazione();
     // Loads "Grafica/VELMO1.ICO" of the base folder as the window icon when that file exists.
     void CaricaIcona();
-    // A window may refuse to close (it then shows why).
+    // A window may refuse to close (it then shows why), or ask first about what is not saved.
+    // It is asked once the field with the keyboard has ended its edit (ConcludiModifica), so
+    // that text typed and not yet left counts as a change.
     virtual bool PuoChiudere() { return true; }
     // The program is ending (ui::endAnnounced) and nobody is there to answer: every edit in
     // progress is dropped as its cancel drops it (a new row's skeleton removed, a row's lock
@@ -95,7 +97,12 @@ protected:
     // record page (TPaginaRecord) is cancelled as that page's "Annulla" cancels it, the one in
     // sight first; an open list page (TPaginaLista) takes back its changes as its "Annulla"
     // does or, with none, is left as its "Chiudi" leaves it. Then TastoEsc.
+    // Enter (either key) that no control took presses the window's default button
+    // (QPushButton::setDefault), as a dialog's Enter does, or the button with the keyboard;
+    // a window with no default button lets it go by.
     void keyPressEvent(QKeyEvent* event) override;
+    // The window's own default button in sight, or null.
+    QPushButton* PulsantePredefinito() const;
 
 public:
     // The first show fits the window to the screen it opens on, before the window system

@@ -580,23 +580,6 @@ void TPaginaLista::Rilascia()
     Flag.Modificata = false;
 }
 
-namespace {
-
-// Whether `w` is a field holding text the user typed that it has not handed to the row yet
-// (a field hands it on when left).
-bool TestoDigitato(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return !e->isReadOnly() && e->isModified();
-    if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->isEditable() && c->lineEdit() && c->lineEdit()->isModified();
-    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
-        return !m->isReadOnly() && m->document()->isModified();
-    return false;
-}
-
-} // namespace
-
 void TPaginaLista::TastoEsc()
 {
     // Text typed in a field of the page and not yet left may be a change too: the field is

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -348,6 +349,17 @@ void RiportaAlCampo(QWidget* campo)
         return;
     campo->setFocus(Qt::OtherFocusReason);
     PortaInVista(campo);
+}
+
+bool TestoDigitato(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly() && e->isModified();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable() && c->lineEdit() && c->lineEdit()->isModified();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly() && m->document()->isModified();
+    return false;
 }
 
 void AvvisoSulCampo(QWidget* campo, const QString& testo)

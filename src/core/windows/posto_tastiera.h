@@ -77,6 +77,11 @@ void PortaInVista(QWidget* campo);
 // own. True when no field of `ambito` has the keyboard.
 bool ConcludiModifica(QWidget* ambito, QWidget* pulsante = nullptr);
 
+// Whether `w` is a field holding text the user typed that it may not have handed to its row yet
+// (a line field, a list's cell editor, an editable combo box, a memo, typed into since its text
+// was last set): ending its edit (ConcludiModifica) is what hands it on.
+bool TestoDigitato(const QWidget* w);
+
 // Gives a refused field the keyboard back, when it can take it, and brings it into sight
 // (PortaInVista): the user sees the field the refusal speaks of, however the areas around it
 // were scrolled. The one step after every refusal: a save's check, a field's exit check, a

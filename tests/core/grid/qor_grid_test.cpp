@@ -1294,7 +1294,8 @@ TEST_F(Griglia, TheColourChooserGoesWithItsWindowAsCancelled)
         f.g.PersonalizzaGriglia();
         EXPECT_EQ(pilota.passiRimasti(), 0) << pilota.finestre().join(", ").toStdString();
         EXPECT_TRUE(chiusa) << "the chooser stayed open over its closed window";
-        EXPECT_FALSE(f.g.Modello()->ColoreColonna(2).isValid());
+        EXPECT_EQ(f.g.Modello()->ColoreColonna(2), QColor())
+            << "the chooser closed unanswered left the third column a colour of its own";
         ui::announceEnd(false);
     }
 }
