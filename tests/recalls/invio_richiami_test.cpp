@@ -10,6 +10,7 @@
 #include "core/ui/edit_data.h"
 #include "numeri_di_prova.h"
 #include "platform/os/transfer.h"
+#include "platform/ui/ending.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/frame_invio.h"
 #include "recalls/invio/invio_richiami.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -294,10 +296,10 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
     EXPECT_TRUE(p.Selezione().isEmpty());
 }
 
-// The window asked to close while its send waits on the gateway (the user's close, or the
-// program's end): the batch goes on to its end, each recall marked as its answer says, none left
-// under way, and the window stands until the send has returned, then closes.
-TEST_F(InvioRichiami, AWindowClosedDuringTheSendClosesOnceItsBatchIsMarked)
+// The program's end asked while the send waits on the gateway: the batch goes on to its end,
+// each recall marked as its answer says, none left under way, and the window stands until the
+// send has returned, then closes.
+TEST_F(InvioRichiami, TheEndDuringTheSendClosesTheWindowOnceItsBatchIsMarked)
 {
     gatewayPronto();
     richiamo(900061, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
@@ -308,9 +310,12 @@ TEST_F(InvioRichiami, AWindowClosedDuringTheSendClosesOnceItsBatchIsMarked)
     QList<bool> inVista;
     gateway.AllaRichiesta = [&](const test::GatewayDiProva::Richiesta&) {
         inVista << f.isVisible();
-        if (inVista.size() == 1)
+        if (inVista.size() == 1) {
+            ui::announceEnd();
             f.close();
+        }
     };
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
     inviaTutti(f);
     EXPECT_EQ(inVista, (QList<bool>{true, true, true}));
     EXPECT_EQ(stati("900061,900062,900063"), QStringLiteral("SEGNALATO|SEGNALATO|SEGNALATO"));

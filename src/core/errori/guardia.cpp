@@ -280,6 +280,11 @@ bool EliminazioneRinviata(QObject* oggetto)
     return true;
 }
 
+bool ComandoInAttesa(const QObject* oggetto)
+{
+    return GestoreDentro(oggetto, true);
+}
+
 bool ChiusuraInAttesa()
 {
     return std::any_of(daChiudere.begin(), daChiudere.end(), [](const TChiusura& c) {

@@ -108,6 +108,9 @@ public:
 // Whether `oggetto`'s deletion waits, because a handler of its own or of an object inside it
 // runs: it is then deleted (deferred again) as the last of those handlers returns.
 bool EliminazioneRinviata(QObject* oggetto);
+// Whether a handler of `oggetto`'s own, or of an object inside it, waits in an event loop
+// started since (on a question, or letting events run through PompaEventi).
+bool ComandoInAttesa(const QObject* oggetto);
 // Whether `oggetto`'s close waits, because a handler of its own or of an object inside it waits
 // in an event loop started since: `chiudi` then runs as the last handler inside it returns.
 bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi);
@@ -204,6 +207,11 @@ public:
         if (e->type() == QEvent::DeferredDelete && detail::EliminazioneRinviata(this))
             return true;
         if constexpr (std::is_base_of_v<QWidget, Base>) {
+            if (e->type() == QEvent::Close && detail::ComandoInAttesa(this) &&
+                ChiusuraRifiutataNelComando()) {
+                e->ignore();
+                return true;
+            }
             if (e->type() == QEvent::Close &&
                 detail::ChiusuraRinviata(this, [this] { this->close(); })) {
                 // The command waiting on a question of this window is answered: cancelled.
@@ -234,6 +242,20 @@ public:
 
 protected:
     virtual bool FiltroEventi(QObject* o, QEvent* e) { return Base::eventFilter(o, e); }
+    // Asked, inside the guard, when the window's close comes while a command of its own waits:
+    // true when the window refuses that close and has said why (a recalls send the user must
+    // let end), so that the close is dropped rather than kept for the command's return. Never
+    // true for the program's end.
+    virtual bool RifiutaChiusuraNelComando() { return false; }
+
+private:
+    bool ChiusuraRifiutataNelComando()
+    {
+        const detail::TGestoreInCorso inCorso(this);
+        bool rifiutata = false;
+        Guardia([&] { rifiutata = RifiutaChiusuraNelComando(); });
+        return rifiutata;
+    }
 };
 
 } // namespace core

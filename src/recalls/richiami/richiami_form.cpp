@@ -5,6 +5,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/frame_invio.h"
 #include "recalls/richiami/aspetto_richiami.h"
@@ -327,6 +328,13 @@ bool TRichiamiForm::PuoChiudere()
         return false;
     }
     return TFinestraRecord::PuoChiudere();
+}
+
+// The user's close during a send is refused as at any other time, with its word; the program's
+// end waits for the batch and closes the window once it has returned.
+bool TRichiamiForm::RifiutaChiusuraNelComando()
+{
+    return !ui::endAnnounced() && PaginaInvio && PaginaInvio->InvioInCorso() && !PuoChiudere();
 }
 
 void TRichiamiForm::MostraRichiami()

@@ -88,6 +88,7 @@ protected:
     void AbilitaLista(bool abilita) override;
     // Refused while a send runs.
     bool PuoChiudere() override;
+    bool RifiutaChiusuraNelComando() override;
 
 private:
     TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
