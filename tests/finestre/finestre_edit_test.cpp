@@ -294,23 +294,7 @@ QStringList Difetti(QWidget& w, const char* atteso, bool selezione = true)
         d << QStringLiteral("%1 contiene \"%2\" e ne ha selezionato \"%3\": una lettera digitata "
                             "lo sostituisce")
                  .arg(nome, memo->toPlainText(), memo->textCursor().selectedText());
-    const auto fuoriDa = [&](QWidget* contenitore, const QString& come) {
-        const QRect r(fuoco->mapTo(contenitore, QPoint(0, 0)), fuoco->size());
-        if (!contenitore->rect().contains(r))
-            d << QStringLiteral("%1 a (%2,%3) %4x%5 è fuori da %6 (%7x%8)")
-                     .arg(nome)
-                     .arg(r.x())
-                     .arg(r.y())
-                     .arg(r.width())
-                     .arg(r.height())
-                     .arg(come)
-                     .arg(contenitore->width())
-                     .arg(contenitore->height());
-    };
-    for (QWidget* p = fuoco->parentWidget(); p && p != &w; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p))
-            fuoriDa(area->viewport(), QStringLiteral("la vista di ") + NomeWidget(area));
-    fuoriDa(&w, QStringLiteral("la finestra"));
+    d << test::FuoriVista(fuoco, w);
     return d;
 }
 
