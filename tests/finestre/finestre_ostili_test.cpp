@@ -392,6 +392,46 @@ TEST(Guardia, AWindowDeletedWhileOpenRunsNoHandlerOfItsOwnOnTheWayOut)
     }
 }
 
+// A command letting events run through the one step (a print under its progress window):
+// keys waiting for the window beneath are dropped, those for the progress window reach it, and
+// a question asked from the progress window hears its own; the window's close asked meanwhile
+// waits for the command, whose step answers that it should stop, and runs once it returns.
+TEST(Guardia, ACommandPumpingEventsKeepsItsWindowAndOnlyItsProgressHearsTheKeys)
+{
+    ui::ScopedPrompts prompts;
+    core::TFinestraModulo finestra(nullptr, nullptr, 0);
+    auto* sotto = new core::TCampoTesto(&finestra);
+    finestra.show();
+    core::TConGuardia<QWidget> avanzamento(&finestra, Qt::Window);
+    auto* campoAvanzamento = new core::TCampoTesto(&avanzamento);
+    avanzamento.show();
+    const auto tasto = [](QWidget* a, Qt::Key k, const char* t) {
+        QCoreApplication::postEvent(
+            a, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(t)));
+    };
+
+    QStringList risposte;
+    bool chiusaDurante = true;
+    core::Differisci(0, &finestra, [&] {
+        tasto(sotto, Qt::Key_A, "a");
+        tasto(campoAvanzamento, Qt::Key_B, "b");
+        risposte << (core::PompaEventi(&avanzamento) ? "avanti" : "ferma");
+        // Asked to close from the event loop (the window's frame, the program's end) while
+        // its command works: it stays until the command returns.
+        QMetaObject::invokeMethod(
+            &finestra, [&] { finestra.close(); }, Qt::QueuedConnection);
+        risposte << (core::PompaEventi(&avanzamento) ? "avanti" : "ferma");
+        chiusaDurante = !finestra.isVisible();
+    });
+    EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return risposte.size() == 2; }, 5000));
+    EXPECT_EQ(sotto->text(), QString());
+    EXPECT_EQ(campoAvanzamento->text(), QStringLiteral("b"));
+    EXPECT_EQ(risposte, (QStringList{"avanti", "ferma"}));
+    EXPECT_FALSE(chiusaDurante) << "the window closed under its own command";
+    EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return !finestra.isVisible(); }, 5000))
+        << "the close was not carried out once the command returned";
+}
+
 // A failing check on texts says which texts it saw, not the bytes of the objects.
 TEST(StampaTesti, FailingChecksPrintTextsAsText)
 {
