@@ -5,6 +5,8 @@
 // instead of going on to open a preview, and once it has returned every window closes, the
 // program's end goes through, nothing is written and nothing new is shown.
 
+#include "core/errori/guardia.h"
+#include "core/windows/finestra_modulo.h"
 #include "host/fine_programma.h"
 #include "platform/ui/ending.h"
 #include "support/fine_richiesta.h"
@@ -13,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -315,6 +320,40 @@ TEST_F(FineNelComando, LaQueryChiusaDuranteLaStampaAttendeLaStampa)
     EXPECT_EQ(osserva.mostrateDopo, QStringList{});
     EXPECT_TRUE(codici->isVisible());
     codici->close();
+}
+
+// A window a command shows once the end was asked (a preview, a dialog of its own) closes as
+// cancelled as it shows; the window of the command stands until the command has returned.
+TEST(FineNelComandoFinestraNuova, SiChiudeComeAnnullataAppenaMostrata)
+{
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+    core::TFinestraModulo finestra(nullptr, nullptr, 0);
+    finestra.show();
+    bool tornato = false, finestraInVista = false, rimastaAperta = false;
+    int esito = -1;
+    core::Differisci(0, &finestra, [&] {
+        QMetaObject::invokeMethod(
+            qApp, [] { host::TerminaSuRichiesta(*qApp); }, Qt::QueuedConnection);
+        core::PompaEventi();
+        core::TConGuardia<QDialog> anteprima(&finestra);
+        // The limit of the case: a dialog nobody closes is closed here, and the case fails.
+        QTimer::singleShot(20000, &anteprima, [&] {
+            rimastaAperta = true;
+            anteprima.reject();
+        });
+        esito = anteprima.exec();
+        finestraInVista = finestra.isVisible();
+        tornato = true;
+    });
+    // The host's event loop, which the end leaves once no window stands (within the limit).
+    QEventLoop programma;
+    QTimer::singleShot(30000, &programma, &QEventLoop::quit);
+    programma.exec();
+    EXPECT_TRUE(tornato);
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_FALSE(rimastaAperta) << "the dialog shown after the request stayed open";
+    EXPECT_EQ(esito, QDialog::Rejected);
+    EXPECT_TRUE(finestraInVista) << "the window closed under its command";
 }
 
 } // namespace
