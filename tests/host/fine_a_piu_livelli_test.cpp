@@ -92,14 +92,11 @@ const CasoFine kCasi[] = {
 // named as a failure shows it: "G_ESEGUITO 14, G_RATE 5, ..., ASL di 0000001 120201".
 QString Righe(db::Database& archivio)
 {
-    return test::scalar(
-        archivio,
-        "SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || ', G_RATE ' || "
-        "(SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || (SELECT COUNT(*) FROM CLIENTI) || "
-        "', FATTURE ' || (SELECT COUNT(*) FROM FATTURE) || ', PREFATT ' || (SELECT COUNT(*) "
-        "FROM PREFATT) || ', REFERTI ' || (SELECT COUNT(*) FROM REFERTI) || ', ASL di 0000001 ' "
-        "|| (SELECT COALESCE(NUMEROASL, '-') FROM CLIENTI WHERE CODICE='0000001') "
-        "FROM RDB$DATABASE");
+    return test::righePerTabella(
+               archivio, {"G_ESEGUITO", "G_RATE", "CLIENTI", "FATTURE", "PREFATT", "REFERTI"}) +
+           ", ASL di 0000001 " +
+           test::scalar(archivio,
+                        "SELECT COALESCE(NUMEROASL, '-') FROM CLIENTI WHERE CODICE='0000001'");
 }
 
 class FineAPiuLivelli : public test::StradaDemo, public ::testing::WithParamInterface<CasoFine>

@@ -134,13 +134,8 @@ void EsportaInTesto(test::PilotaDialoghi& scatole, QWidget& query, const QString
 // What the windows could write, table by table.
 QString RigheDelleTabelle(db::Database& archivio)
 {
-    return test::scalar(
-        archivio,
-        "SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || ', G_RATE ' || "
-        "(SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || (SELECT COUNT(*) FROM CLIENTI) || "
-        "', FATTURE ' || (SELECT COUNT(*) FROM FATTURE) || ', G_PRESTAZ ' || "
-        "(SELECT COUNT(*) FROM G_PRESTAZ) || ', G_STUDIT ' || (SELECT COUNT(*) FROM G_STUDIT) "
-        "FROM RDB$DATABASE");
+    return test::righePerTabella(
+        archivio, {"G_ESEGUITO", "G_RATE", "CLIENTI", "FATTURE", "G_PRESTAZ", "G_STUDIT"});
 }
 
 QStringList FinestreInVista()

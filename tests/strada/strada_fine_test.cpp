@@ -69,10 +69,7 @@ protected:
     // What an edit could leave behind, row by row, each table named as a failure shows it.
     QString Righe()
     {
-        return Principale("SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || "
-                          "', G_RATE ' || (SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || "
-                          "(SELECT COUNT(*) FROM CLIENTI) || ', FATTURE ' || (SELECT COUNT(*) "
-                          "FROM FATTURE) FROM RDB$DATABASE");
+        return test::righePerTabella(*principale, {"G_ESEGUITO", "G_RATE", "CLIENTI", "FATTURE"});
     }
 };
 

@@ -284,6 +284,15 @@ QString scalar(db::Database& d, const QString& sql)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
+QString righePerTabella(db::Database& d, const QStringList& tabelle)
+{
+    QStringList conti;
+    for (const QString& tabella : tabelle)
+        conti << tabella + QLatin1Char(' ') +
+                     scalar(d, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tabella));
+    return conti.join(QStringLiteral(", "));
+}
+
 QStringList tabelleDellArchivio(db::Database& d, db::Transaction& t)
 {
     QStringList nomi;

@@ -55,6 +55,9 @@ QStringList tabelleDellArchivio(db::Database& db, db::Transaction& t);
 // The rows of every table of the archive but those of `escluse`, as sorted text: equal before
 // and after means nothing else was written.
 QString righeDellArchivio(db::Database& db, const QStringList& escluse = {});
+// How many rows each of `tabelle` holds, each named as a failure shows it: "G_ESEGUITO 14,
+// G_RATE 5".
+QString righePerTabella(db::Database& db, const QStringList& tabelle);
 
 // Another operator's moment, watched from a thread of the test's own: `archivio` is read from
 // an attachment of the watcher's own, `select` (one value) in a fresh transaction every few

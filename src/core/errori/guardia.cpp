@@ -292,14 +292,11 @@ bool ChiusuraInAttesa()
     });
 }
 
-bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi)
+void RinviaChiusura(QObject* oggetto, std::function<void()> chiudi)
 {
-    if (!GestoreDentro(oggetto, true))
-        return false;
     if (std::none_of(daChiudere.begin(), daChiudere.end(),
                      [oggetto](const TChiusura& c) { return c.oggetto == oggetto; }))
         daChiudere.push_back({oggetto, std::move(chiudi)});
-    return true;
 }
 
 } // namespace detail

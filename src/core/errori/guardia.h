@@ -111,10 +111,10 @@ bool EliminazioneRinviata(QObject* oggetto);
 // Whether a handler of `oggetto`'s own, or of an object inside it, waits in an event loop
 // started since (on a question, or letting events run through PompaEventi).
 bool ComandoInAttesa(const QObject* oggetto);
-// Whether `oggetto`'s close waits, because a handler of its own or of an object inside it waits
-// in an event loop started since: `chiudi` then runs as the last handler inside it returns.
-bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi);
-// Whether the close of a window waits for a handler running now (see ChiusuraRinviata).
+// Keeps `oggetto`'s close for later, a command of its own waiting (ComandoInAttesa): `chiudi`
+// runs as the last handler inside it returns.
+void RinviaChiusura(QObject* oggetto, std::function<void()> chiudi);
+// Whether the close of a window waits for a handler running now (see RinviaChiusura).
 bool ChiusuraInAttesa();
 // Whether `e` runs code of its receiver's own rather than keep Qt's state of it: what a closed
 // window receives is delivered only when it does not.
@@ -207,19 +207,17 @@ public:
         if (e->type() == QEvent::DeferredDelete && detail::EliminazioneRinviata(this))
             return true;
         if constexpr (std::is_base_of_v<QWidget, Base>) {
-            if (e->type() == QEvent::Close && detail::ComandoInAttesa(this) &&
-                ChiusuraRifiutataNelComando()) {
+            if (e->type() == QEvent::Close && detail::ComandoInAttesa(this)) {
                 e->ignore();
-                return true;
-            }
-            if (e->type() == QEvent::Close &&
-                detail::ChiusuraRinviata(this, [this] { this->close(); })) {
+                // Refused by the window itself, which said why: nothing is kept for later.
+                if (ChiusuraRifiutataNelComando())
+                    return true;
+                detail::RinviaChiusura(this, [this] { this->close(); });
                 // The command waiting on a question of this window is answered: cancelled.
                 const auto figli = this->template findChildren<QWidget*>();
                 for (auto f = figli.rbegin(); f != figli.rend(); ++f)
                     if ((*f)->isWindow() && (*f)->isModal() && (*f)->isVisible())
                         (*f)->close();
-                e->ignore();
                 return true;
             }
         }
