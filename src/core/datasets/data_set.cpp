@@ -89,11 +89,23 @@ void TDataSet::ImpostaFormati(const QString& nome, const QString& visualizzazion
     campi_[i].FormatoModifica = modifica;
 }
 
-void TDataSet::LeggiTutte()
+bool TDataSet::LeggiTutte(const Continua& continua)
 {
-    while (AltreDaLeggere())
-        if (LeggiAltre(4096) == 0)
+    // Reads of a size a stop can interrupt within a moment, larger where nobody may stop.
+    const int passo = continua ? 500 : 4096;
+    while (AltreDaLeggere()) {
+        if (LeggiAltre(passo) == 0)
             break;
+        if (continua && !continua(NumeroRighe()))
+            return false;
+    }
+    return true;
+}
+
+int TDataSet::NumeroRigheTutte()
+{
+    LeggiTutte();
+    return NumeroRighe();
 }
 
 bool TDataSet::VaiARiga(int riga)

@@ -111,7 +111,9 @@ public:
     void ImpostaFormati(const QString& nome, const QString& visualizzazione,
                         const QString& modifica);
 
-    // Rows read so far, in the set's order. A query reads more on demand.
+    // Rows read so far, in the set's order. A query reads more on demand: this count is what a
+    // view means (what is in sight, where the current row may move); whatever means the whole
+    // answer counts with NumeroRigheTutte.
     virtual int NumeroRighe() const = 0;
     virtual bool AltreDaLeggere() const { return false; }
     // Reads up to `quante` further rows; answers how many came.
@@ -120,7 +122,14 @@ public:
         Q_UNUSED(quante);
         return 0;
     }
-    void LeggiTutte();
+    // Every row of the answer, the rows still to come read first: a print, a total, a count
+    // shown, a choice of every row, a send or a copy counts here.
+    int NumeroRigheTutte();
+    // Reads the rows still to come. `continua`, when given, is told the rows read so far after
+    // each read and stops the read by answering false: the rows read stay, and the answer is
+    // false. True once the set holds its whole answer.
+    using Continua = std::function<bool(int letti)>;
+    bool LeggiTutte(const Continua& continua = {});
     // A value of any row read so far (null past the end).
     virtual QVariant ValoreIn(int riga, int colonna) const = 0;
 

@@ -1,11 +1,13 @@
 #include "core/ui/info_elab_form.h"
 
+#include "core/datasets/data_set.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,6 +71,23 @@ void TInfoElabForm::showEvent(QShowEvent* event)
         ui::centerOnScreen(this);
         m_centrato = true;
     }
+}
+
+bool LeggiRispostaIntera(TDataSet& ds, QWidget* padre)
+{
+    if (!ds.AltreDaLeggere())
+        return true;
+    TInfoElabForm finestra(padre);
+    finestra.setObjectName(QStringLiteral("LetturaRisposta"));
+    finestra.Label1->setText(QStringLiteral("Lettura dei dati in corso..."));
+    finestra.BarraProgresso->setRange(0, 0); // how many rows are still to come nobody knows
+    const auto continua = [&finestra](int letti) {
+        finestra.Label2->setText(QStringLiteral("Record letti: ") +
+                                 QLocale(QLocale::Italian).toString(letti));
+        return PompaEventi(&finestra) && !finestra.Annullato;
+    };
+    finestra.show();
+    return continua(ds.NumeroRighe()) && ds.LeggiTutte(continua) && !finestra.Annullato;
 }
 
 } // namespace core

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace core {
 
+class TDataSet;
+
 // The progress window of a long job. The caller shows it without waiting, sets the two
 // text lines and the progress, lets pending events run while it works (core::PompaEventi,
 // this window hearing its input) and reads `Annullato` between steps; then it deletes the
@@ -38,5 +40,10 @@ protected:
 private:
     bool m_centrato = false;
 };
+
+// Reads the rows still to come of an answer read on demand, for a command that means the whole
+// answer; while it reads, a progress window offers its "Annulla". False when the user stopped
+// it or a close waits for the command: the command goes no further and shows nothing.
+bool LeggiRispostaIntera(TDataSet& ds, QWidget* padre);
 
 } // namespace core

@@ -262,10 +262,10 @@ int EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QStr
         }
         campi << f;
     }
-    ds.LeggiTutte();
+    const int tutte = ds.NumeroRigheTutte();
     int tagliati = 0;
     QVector<localtables::Record> righe;
-    for (int r = 0; r < ds.NumeroRighe(); ++r) {
+    for (int r = 0; r < tutte; ++r) {
         localtables::Record rec;
         for (int c = 0; c < ds.NumeroCampi(); ++c) {
             QVariant v = ds.ValoreIn(r, c);

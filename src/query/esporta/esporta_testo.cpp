@@ -422,20 +422,20 @@ qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibil
 {
     TOpzioniTesto o = opzioni;
     o.IntestazioniQualificate = false;
-    ds.LeggiTutte();
+    const int righe = ds.NumeroRigheTutte();
     os::AtomicFile f(file);
     Apri(f);
     if (!o.SenzaIntestazioni)
         Scrivi(f, Codifica(RigaTitoli(colonne, o), o));
     QVector<QVariant> valori(colonne.size());
-    for (int r = 0; r < ds.NumeroRighe(); ++r) {
+    for (int r = 0; r < righe; ++r) {
         for (int c = 0; c < colonne.size(); ++c)
             valori[c] = ds.ValoreIn(r, colonneVisibili[c]);
         for (const QString& riga : RigheRecord(colonne, valori, o))
             Scrivi(f, Codifica(riga, o));
     }
     Chiudi(f);
-    return ds.NumeroRighe();
+    return righe;
 }
 
 } // namespace query

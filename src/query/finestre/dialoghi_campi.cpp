@@ -494,7 +494,7 @@ QString TSommaForm::Somma()
     const int c = risposta_.IndiceCampo(ListCampi->currentText());
     if (c < 0)
         return {};
-    risposta_.LeggiTutte();
+    const int righe = risposta_.NumeroRigheTutte();
     const core::TCampo& campo = risposta_.Campo(c);
     // Fixed decimals add up exactly, in units of their last digit; only floats are floats.
     const bool scalato = campo.Tipo != db::FieldType::Float && campo.Tipo != db::FieldType::Double;
@@ -502,7 +502,7 @@ QString TSommaForm::Somma()
     const long double scala = std::pow(10.0L, decimali);
     qint64 unita = 0;
     long double totale = 0;
-    for (int r = 0; r < risposta_.NumeroRighe(); ++r) {
+    for (int r = 0; r < righe; ++r) {
         const QVariant v = risposta_.ValoreIn(r, c);
         if (v.isNull())
             continue;

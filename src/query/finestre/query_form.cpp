@@ -201,10 +201,12 @@ void TIBLQueryForm::Costruisci()
             stampa_ = std::make_unique<TStampaQuery>(this, ditta_, bin_, lavoro_);
         stampa_->FileImpostazioni =
             core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
+        const std::optional<TabellaStampa> t =
+            TabellaDaGriglia(*DBGrid2, *ds, motore_->CodiciRaggruppa, unRecord_);
+        if (!t)
+            return;
         const QFont f = DBGrid2->font();
-        stampa_->ButtonStampaClick(
-            TabellaDaGriglia(*DBGrid2, *ds, motore_->CodiciRaggruppa, unRecord_),
-            motore_->TabellaPrincipale(), fontScelto_ ? &f : nullptr);
+        stampa_->ButtonStampaClick(*t, motore_->TabellaPrincipale(), fontScelto_ ? &f : nullptr);
     });
     core::Collega(ButtonEsporta, &QPushButton::clicked, this,
                   [this] { EsportaDallaFinestra(*this, ditta_, utente_); });
@@ -511,9 +513,8 @@ void TIBLQueryForm::ButtonNumeroRecordClick()
     core::TDataSet* r = Risposta();
     if (!r || !r->Aperto())
         return;
-    r->LeggiTutte();
     ui::prompts().information(QStringLiteral("Numero record presenti: ") +
-                              QLocale(QLocale::Italian).toString(r->NumeroRighe()));
+                              QLocale(QLocale::Italian).toString(r->NumeroRigheTutte()));
 }
 
 TCodiciRaggruppa& TIBLQueryForm::CodiciRisposta()

@@ -15,8 +15,7 @@ QVector<TRigaGrafico> RigheGrafico(core::TDataSet& ds, const QString& campoDescr
     const int descrizione = ds.IndiceCampo(campoDescrizione);
     if (descrizione < 0)
         return righe;
-    ds.LeggiTutte();
-    const int n = ds.NumeroRighe();
+    const int n = ds.NumeroRigheTutte();
     const int cifre = n <= 99 ? 2 : (n <= 999 ? 3 : 4);
     for (const QString& campo : campiValori) {
         const int valore = ds.IndiceCampo(campo);

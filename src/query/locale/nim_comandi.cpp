@@ -182,13 +182,16 @@ void TNimQueryForm::ButtonStampaClick()
         return;
     core::TDataSet& ds = DataSetRisposta();
     QTableView& griglia = unRecord_ ? *DBGridUnRecord : *DBGrid2;
-    TabellaStampa t = TabellaDaGriglia(griglia, ds, motore_->CodiciRaggruppa, unRecord_);
+    std::optional<TabellaStampa> t =
+        TabellaDaGriglia(griglia, ds, motore_->CodiciRaggruppa, unRecord_);
+    if (!t)
+        return;
     // Fixed decimals go to the print as text: they are neither numbers nor totals there.
     const auto& locale = static_cast<TDataSetRispostaLocale&>(ds);
-    for (int c = 0; c < t.campi.size(); ++c)
+    for (int c = 0; c < t->campi.size(); ++c)
         if (locale.TipoLocale(c) == localtables::FieldType::BCD) {
-            t.campi[c].tipo = TipoStringa;
-            t.campi[c].totaleAllaFine = false;
+            t->campi[c].tipo = TipoStringa;
+            t->campi[c].totaleAllaFine = false;
         }
     if (!stampa_) {
         stampa_ = std::make_unique<TStampaQuery>(this, ditta_, bin_, lavoro_);
@@ -196,7 +199,7 @@ void TNimQueryForm::ButtonStampaClick()
     }
     stampa_->FileImpostazioni = FileImpostazioni;
     const QFont f = griglia.font();
-    stampa_->ButtonStampaClick(t, tabella_, fontScelto_ ? &f : nullptr);
+    stampa_->ButtonStampaClick(*t, tabella_, fontScelto_ ? &f : nullptr);
 }
 
 // --- the one-record rows --------------------------------------------------------------------

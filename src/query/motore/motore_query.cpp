@@ -496,7 +496,7 @@ bool TMotoreQuery::Rielabora(const QStringList& colonne,
                              const QString& cartella, const QString& nome)
 {
     core::TDataSetQuery& q = *query_;
-    q.LeggiTutte();
+    const int righe = q.NumeroRigheTutte();
     db::MemTable& m = memoria_->Tabella();
     m.close();
     m = db::MemTable();
@@ -516,7 +516,7 @@ bool TMotoreQuery::Rielabora(const QStringList& colonne,
         locali << CampoLocale(c, db::MemTable::Type::Double, 0);
     }
     m.open();
-    for (int r = 0; r < q.NumeroRighe(); ++r) {
+    for (int r = 0; r < righe; ++r) {
         m.append();
         for (int c = 0; c < q.NumeroCampi(); ++c)
             m.setValue(c, q.ValoreIn(r, c));

@@ -324,9 +324,11 @@ void TTitStForm::ButtonOkClick()
 
 // --- the printed table ------------------------------------------------------------------------
 
-TabellaStampa TabellaDaGriglia(const QTableView& griglia, const core::TDataSet& ds,
-                               const TCodiciRaggruppa& codici, bool unRecord)
+std::optional<TabellaStampa> TabellaDaGriglia(const QTableView& griglia, core::TDataSet& ds,
+                                              const TCodiciRaggruppa& codici, bool unRecord)
 {
+    if (!core::LeggiRispostaIntera(ds, griglia.window()))
+        return std::nullopt;
     TabellaStampa t;
     t.unRecord = unRecord;
     const double carattere = std::max(1, griglia.fontMetrics().averageCharWidth());

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -95,9 +96,11 @@ struct TabellaStampa
 };
 
 // The printed table as the answer grid shows it: its fields with their visibility and shown
-// width, the grouping type and totals of the order/total codes (not in the one-record view).
-TabellaStampa TabellaDaGriglia(const QTableView& griglia, const core::TDataSet& ds,
-                               const TCodiciRaggruppa& codici, bool unRecord);
+// width, the grouping type and totals of the order/total codes (not in the one-record view),
+// and every row of the answer, read whole first whatever the grid has read so far. Nothing
+// when the user stopped the read: nothing is printed then.
+std::optional<TabellaStampa> TabellaDaGriglia(const QTableView& griglia, core::TDataSet& ds,
+                                              const TCodiciRaggruppa& codici, bool unRecord);
 
 // The print state of a query window and its print button.
 class TStampaQuery

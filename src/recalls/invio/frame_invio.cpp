@@ -195,13 +195,13 @@ bool TFrameRichiamiInvia::TrovaSovrapposizioni(QPlainTextEdit* memo, QStringList
         return avvisa("Impostare un periodo sovrapposizione valido");
     if (!QueryAnteprima || !QueryAnteprima->Aperto() || QueryAnteprima->Vuoto())
         return avvisa("Nessun richiamo in anteprima");
-    QueryAnteprima->LeggiTutte();
+    const int tutte = QueryAnteprima->NumeroRigheTutte();
     QList<TRigaAnteprima> righe;
     const int id = QueryAnteprima->IndiceCampo(QStringLiteral("ID"));
     const int cliente = QueryAnteprima->IndiceCampo(QStringLiteral("CODICECLIENTE"));
     const int nome = QueryAnteprima->IndiceCampo(QStringLiteral("NOMECLIENTE"));
     const int data = QueryAnteprima->IndiceCampo(QStringLiteral("DATARICHIAMO"));
-    for (int r = 0; r < QueryAnteprima->NumeroRighe(); ++r)
+    for (int r = 0; r < tutte; ++r)
         righe << TRigaAnteprima{QueryAnteprima->ValoreIn(r, id).toString(),
                                 QueryAnteprima->ValoreIn(r, cliente).toString(),
                                 QueryAnteprima->ValoreIn(r, nome).toString(),
@@ -389,10 +389,10 @@ void TPaginaInvioRichiami::SelezionaTutto()
     selezione_.clear();
     core::TDataSetQuery* q = FrameRichiamiInvia1->QueryAnteprima;
     if (q && q->Aperto() && !q->Vuoto()) {
-        q->LeggiTutte();
+        const int righe = q->NumeroRigheTutte();
         const int id = q->IndiceCampo(QStringLiteral("ID"));
         const int stato = q->IndiceCampo(QStringLiteral("STATUS"));
-        for (int r = 0; r < q->NumeroRighe(); ++r)
+        for (int r = 0; r < righe; ++r)
             if (q->ValoreIn(r, stato).toString() == kStati.at(0))
                 selezione_ << q->ValoreIn(r, id).toString();
         q->Primo();
@@ -428,12 +428,12 @@ QList<TRichiamoDaInviare> TPaginaInvioRichiami::Selezionati()
     core::TDataSetQuery* q = FrameRichiamiInvia1->QueryAnteprima;
     if (!q || !q->Aperto())
         return lista;
-    q->LeggiTutte();
+    const int righe = q->NumeroRigheTutte();
     auto c = [q](const char* n) { return q->IndiceCampo(QLatin1String(n)); };
     const int id = c("ID"), nome = c("NOMECLIENTE"), cell = c("NUMCELL"),
               testo = c("TESTOSUGGERITO"), email = c("EMAIL"), data = c("DATARICHIAMO");
     const QSet<QString> scelti(selezione_.cbegin(), selezione_.cend());
-    for (int r = 0; r < q->NumeroRighe(); ++r) {
+    for (int r = 0; r < righe; ++r) {
         const QString i = q->ValoreIn(r, id).toString();
         if (!scelti.contains(i))
             continue;

@@ -6,6 +6,7 @@
 
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/info_elab_form.h"
 #include "core/ui/mostra_memo_form.h"
 #include "host/fine_programma.h"
 #include "platform/ui/ending.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -265,6 +267,115 @@ TEST_F(QueryForm, TheOneRecordViewAndItsPrintHoldOnlyTheRecordF7WasPressedOn)
     EXPECT_EQ(stampati, QStringList{codici[2]}) << letto.toStdString();
 }
 
+// Sees the window that reads the rest of an answer when it shows; `ferma` presses its "Annulla"
+// as soon as it can.
+class OsservaLettura : public QObject
+{
+public:
+    explicit OsservaLettura(bool ferma) : ferma_(ferma) { qApp->installEventFilter(this); }
+    ~OsservaLettura() override { qApp->removeEventFilter(this); }
+    QStringList testi;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == "LetturaRisposta")
+            if (auto* f = qobject_cast<core::TInfoElabForm*>(o)) {
+                testi << f->Label1->text();
+                if (ferma_)
+                    QTimer::singleShot(0, f->ButtonAnnulla, &QPushButton::click);
+            }
+        return false;
+    }
+
+private:
+    bool ferma_;
+};
+
+// An answer longer than the grid's first read: 120 services priced 1,25 each, their price
+// totalled at the end. Printed in each of the three layouts, the print holds every code once
+// and ends on the total of every row, 150,00 (the 50 rows of a first read make 62,50); stopped
+// while the rest of the answer is read, nothing is printed and no print dialog opens.
+TEST_F(QueryForm, ThePrintHoldsEveryRowOfTheAnswerAndTheTotalOfEveryRow)
+{
+    archivio->executeImmediate(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 120) DO BEGIN "
+        "INSERT INTO PRESTSTD (CODICEPRESTAZIONE, DESCRIZIONEPRESTAZIONE, GRUPPOPRESTAZIONE, "
+        "PREZZOBASE) VALUES ('Q' || LPAD(:I, 3, '0'), 'Prova', 'QQQ', 1.25); I = I + 1; END END");
+    QDir().mkpath(base.path("bin/Report"));
+    QStringList codici;
+    for (int i = 1; i <= 120; ++i)
+        codici << QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0'));
+
+    struct Caso
+    {
+        const char* nome;
+        int tipo;
+        bool ferma;
+    };
+    for (const Caso& caso : {Caso{"avanzata", 0, false}, Caso{"semplice", 1, false},
+                             Caso{"veloce", 2, false}, Caso{"fermata", 0, true}}) {
+        SCOPED_TRACE(caso.nome);
+        form = std::make_unique<TIBLQueryForm>(*archivio, "PRESTSTD", base.path("bin"),
+                                               base.path("lavoro"), "DEMO", 1);
+        form->resize(1000, 700);
+        form->show();
+        form->ButtonDeselezionaTutto->click();
+        for (const char* campo : {"CODICEPRESTAZIONE", "PREZZOBASE"}) {
+            Vai(campo);
+            Tasto(form->DBGrid1, Qt::Key_F3);
+        }
+        Scrivi("GRUPPOPRESTAZIONE", "(GRUPPOPRESTAZIONE='QQQ')");
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+            << prompts->texts().join('|').toStdString();
+        core::TDataSet* risposta = form->Risposta();
+        ASSERT_LT(risposta->NumeroRighe(), 120) << "the grid has read the whole answer already";
+        const int prezzo = risposta->IndiceCampo("PREZZOBASE");
+        ASSERT_GE(prezzo, 0);
+        form->Motore().CodiciRaggruppa[prezzo] = 10; // totalled at the end
+
+        const QString pdf = base.path(QStringLiteral("%1.pdf").arg(caso.nome));
+        test::PilotaDialoghi pilota;
+        OsservaLettura lettura(caso.ferma);
+        if (caso.ferma) {
+            prompts->pushAnswer(ui::Answer::Yes);
+        } else {
+            pilota.accodaPasso("TitStForm", [&](QWidget& w) {
+                auto& d = static_cast<TTitStForm&>(w);
+                d.RadioGroup1->button(caso.tipo)->click();
+                d.ButtonOk->click();
+            });
+            if (caso.tipo != 2)
+                pilota.accodaPasso("OpzioniStampaLst", [](QWidget& w) {
+                    static_cast<TOpzioniStampaLst&>(w).ButtonOk->click();
+                });
+            pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
+                auto& a = static_cast<QPrintPreviewDialog&>(w);
+                a.printer()->setOutputFormat(QPrinter::PdfFormat);
+                a.printer()->setOutputFileName(pdf);
+                a.findChild<QPrintPreviewWidget*>()->print();
+                a.reject();
+            });
+        }
+        form->ButtonStampa->click();
+        if (caso.ferma) {
+            EXPECT_EQ(lettura.testi, QStringList{"Lettura dei dati in corso..."});
+            EXPECT_EQ(pilota.finestre(), QStringList()) << "a print window opened";
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        ASSERT_EQ(pilota.passiRimasti(), 0) << prompts->texts().join('|').toStdString();
+        const QString letto = test::paginePdf(pdf).join('\n');
+        static const QRegularExpression codice(QStringLiteral("\\bQ\\d{3}\\b"));
+        QStringList stampati;
+        for (auto m = codice.globalMatch(letto); m.hasNext();)
+            stampati << m.next().captured(0);
+        EXPECT_EQ(stampati, codici) << letto.toStdString();
+        EXPECT_TRUE(letto.contains("150,00")) << letto.toStdString();
+        EXPECT_FALSE(letto.contains("62,50")) << letto.toStdString();
+    }
+}
+
 // The answer grid's keys: F3 hides the current column but never the last one shown, F4 shows
 // every column again at its first width, F5 cycles the column's grouping of digits; "&Ord./Tot."
 // keeps the widths the user gave the columns.
@@ -331,11 +442,12 @@ TEST_F(QueryForm, AnswerColumnsTakeTheFieldsDisplaySize)
     for (const QString& v : Colonna("RAGSOC"))
         piuLungo = std::max(piuLungo, v.size());
     ASSERT_GT(piuLungo, 8);
-    const TabellaStampa t =
+    const std::optional<TabellaStampa> t =
         TabellaDaGriglia(*form->DBGrid2, *form->Risposta(), form->Motore().CodiciRaggruppa, false);
+    ASSERT_TRUE(t);
     const int ragsoc = form->Risposta()->IndiceCampo("RAGSOC");
     ASSERT_GE(ragsoc, 0);
-    EXPECT_GE(t.campi[ragsoc].larghezza, piuLungo);
+    EXPECT_GE(t->campi[ragsoc].larghezza, piuLungo);
 }
 
 // The answer grid's popup has one "Mostra campo " item per memo field; it shows the current
