@@ -41,4 +41,8 @@ typedef void(VELMO_CALL* WumoUltimoErroreFn)(char16_t* testo, int32_t capacita);
 
 enum { kWumoCapacitaErrore = 4096 };
 
+/* The answer of ShowWumo11XMLFormD when the project the job names could not be read; any
+ * other failure answers 1. */
+enum { kWumoProgettoRifiutato = 2 };
+
 #endif

@@ -19,9 +19,10 @@ RispostaWumo Chiama(const char* entrata, const std::function<int32_t(void*)>& ch
     void* fn = lib.function(entrata);
     if (!fn)
         return {EsitoWumo::EntrataMancante, {}};
-    if (chiamata(fn) == 0)
+    const int32_t risposta = chiamata(fn);
+    if (risposta == 0)
         return {};
-    RispostaWumo r{EsitoWumo::Errore, {}};
+    RispostaWumo r{EsitoWumo::Errore, {}, risposta == kWumoProgettoRifiutato};
     if (auto errore = reinterpret_cast<WumoUltimoErroreFn>(lib.function("WumoUltimoErrore"))) {
         char16_t testo[kWumoCapacitaErrore] = {};
         errore(testo, kWumoCapacitaErrore);

@@ -20,6 +20,8 @@ struct RispostaWumo
 {
     EsitoWumo esito = EsitoWumo::Eseguita;
     QString messaggio;
+    // An error of the print job: the library could not read the project the job names.
+    bool progettoRifiutato = false;
 };
 
 // A print request (QorForm) for the given user.

@@ -158,62 +158,200 @@ const char* Entita(QChar c)
     return nullptr;
 }
 
-QString NomeTipo(uint8_t tipo)
+// What each code unit below 256 becomes in a value: itself, a numeric reference, or "?".
+// Built once from the two rules above; the few characters of the code page above 255 are
+// looked up as they come.
+class Codifica
+{
+public:
+    Codifica()
+    {
+        for (int u = 0; u < 256; ++u) {
+            const QChar c(static_cast<char16_t>(u));
+            ammesso_[u] = Ammesso(c);
+            if (ammesso_[u])
+                continue;
+            if (const char* codice = Entita(c))
+                testo_[u] = QByteArray("&#") + codice + ';';
+            else
+                testo_[u] = QByteArray("?");
+        }
+    }
+
+    void Accoda(QByteArray& out, char16_t u) const
+    {
+        if (u < 256) {
+            if (ammesso_[u])
+                out += static_cast<char>(u);
+            else
+                out += testo_[u];
+        } else if (const char* codice = Entita(QChar(u))) {
+            out += "&#";
+            out += codice;
+            out += ';';
+        } else {
+            out += '?';
+        }
+    }
+
+private:
+    bool ammesso_[256] = {};
+    QByteArray testo_[256];
+};
+
+// The value's text as CodificaTestoXML makes it, appended in the code page (all of it ASCII).
+void AccodaTestoXML(QByteArray& out, QStringView testo)
+{
+    static const Codifica codifica;
+    const qsizetype n = testo.size();
+    out.reserve(out.size() + n);
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = testo[i].unicode();
+        if (u == u'\r') {
+            if (i + 1 < n && testo[i + 1] == u'\n')
+                ++i;
+            u = u' ';
+        } else if (u == u'\n') {
+            u = u' ';
+        } else if (u == 0x00B4) {
+            u = u'\'';
+        }
+        codifica.Accoda(out, u);
+    }
+}
+
+QByteArray NomeTipo(uint8_t tipo)
 {
     switch (tipo) {
     case ftSmallint:
     case ftInteger:
-        return QStringLiteral("ftInteger");
+        return QByteArrayLiteral("ftInteger");
     case ftFloat:
     case ftBCD:
-        return QStringLiteral("ftFloat");
+        return QByteArrayLiteral("ftFloat");
     case ftDate:
-        return QStringLiteral("ftDate");
+        return QByteArrayLiteral("ftDate");
     case ftTime:
-        return QStringLiteral("ftTime");
+        return QByteArrayLiteral("ftTime");
     case ftDateTime:
-        return QStringLiteral("ftDateTime");
+        return QByteArrayLiteral("ftDateTime");
     case ftBlob:
     case ftMemo:
-        return QStringLiteral("ftBlob");
+        return QByteArrayLiteral("ftBlob");
     default:
-        return QStringLiteral("ftString");
+        return QByteArrayLiteral("ftString");
     }
 }
 
-QString Flag(bool b)
+QByteArrayView Flag(bool b)
 {
-    return b ? QStringLiteral("1") : QStringLiteral("0");
+    return b ? "1" : "0";
 }
 
-// The job's lines: three blanks of indentation per level.
+// The job's text as it goes to the file, in one buffer: the Windows code page, three blanks
+// of indentation per level, lines ended by CR LF. Names and plain values are in the code
+// page; the values of texts are escaped on the way in.
 class Scrittore
 {
 public:
-    explicit Scrittore(QStringList& righe) : righe_(righe) {}
-    void Apri(const QString& nome)
+    explicit Scrittore(QByteArray& testo) : t_(testo) {}
+    void Apri(QByteArrayView nome)
     {
-        righe_ << Rientro() + QLatin1Char('<') + nome + QLatin1Char('>');
+        Rientro();
+        t_ += '<';
+        t_ += nome;
+        t_ += ">\r\n";
         ++livello_;
     }
-    void Chiudi(const QString& nome)
+    void Chiudi(QByteArrayView nome)
     {
         --livello_;
-        righe_ << Rientro() + QStringLiteral("</") + nome + QLatin1Char('>');
+        Rientro();
+        t_ += "</";
+        t_ += nome;
+        t_ += ">\r\n";
     }
-    void Elemento(const QString& nome, const QString& valore)
+    // A value written as it is.
+    void Elemento(QByteArrayView nome, QByteArrayView valore)
     {
-        righe_ << Rientro() + QLatin1Char('<') + nome + QLatin1Char('>') + valore +
-                      QStringLiteral("</") + nome + QLatin1Char('>');
+        Inizio(nome);
+        t_ += valore;
+        Fine(nome);
+    }
+    // A text, escaped.
+    void Testo(QByteArrayView nome, const QString& valore)
+    {
+        Inizio(nome);
+        AccodaTestoXML(t_, valore);
+        Fine(nome);
+    }
+    // A value by its type, as TStQorDato::TestoXML gives it.
+    void Dato(QByteArrayView nome, const TStQorDato& d)
+    {
+        Inizio(nome);
+        if (!d.Nullo) {
+            switch (d.TipoDato.Tipo) {
+            case ftSmallint:
+            case ftInteger:
+                t_ += QByteArray::number(d.Intero);
+                break;
+            case ftFloat:
+            case ftBCD:
+            case ftDate:
+            case ftTime:
+            case ftDateTime:
+                t_ += os::encodeWindows1252(d.TestoXML());
+                break;
+            default:
+                AccodaTestoXML(t_, d.Testo);
+                break;
+            }
+        }
+        Fine(nome);
     }
 
 private:
-    QString Rientro() const { return QString(3 * livello_, u' '); }
-    QStringList& righe_;
+    void Rientro() { t_.append(3 * livello_, ' '); }
+    void Inizio(QByteArrayView nome)
+    {
+        Rientro();
+        t_ += '<';
+        t_ += nome;
+        t_ += '>';
+    }
+    void Fine(QByteArrayView nome)
+    {
+        t_ += "</";
+        t_ += nome;
+        t_ += ">\r\n";
+    }
+    QByteArray& t_;
     int livello_ = 0;
 };
 
-void Definizioni(Scrittore& s, const QString& blocco, const QString& voce,
+// The names of a list of definitions in the code page, made once for all the values that
+// carry them.
+class NomiInCodifica
+{
+public:
+    explicit NomiInCodifica(const TStQorListaTipiDati& lista)
+    {
+        for (const TStQorTipoDato& t : lista.Tipi())
+            nomi_.push_back({t.Nome, os::encodeWindows1252(t.Nome)});
+    }
+    // The name of the k-th value; a value that does not follow the definitions has its own.
+    QByteArray operator()(int k, const QString& nome) const
+    {
+        if (k < static_cast<int>(nomi_.size()) && nomi_[k].first == nome)
+            return nomi_[k].second;
+        return os::encodeWindows1252(nome);
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> nomi_;
+};
+
+void Definizioni(Scrittore& s, QByteArrayView blocco, QByteArrayView voce,
                  const TStQorListaTipiDati& lista)
 {
     if (lista.Numero() == 0)
@@ -221,45 +359,57 @@ void Definizioni(Scrittore& s, const QString& blocco, const QString& voce,
     s.Apri(blocco);
     for (const TStQorTipoDato& t : lista.Tipi()) {
         s.Apri(voce);
-        s.Elemento(QStringLiteral("Nome"), t.Nome);
-        s.Elemento(QStringLiteral("Tipo"), NomeTipo(t.Tipo));
-        s.Elemento(QStringLiteral("Dimensione"), QString::number(t.Dimensione));
+        s.Elemento("Nome", os::encodeWindows1252(t.Nome));
+        s.Elemento("Tipo", NomeTipo(t.Tipo));
+        s.Elemento("Dimensione", QByteArray::number(t.Dimensione));
         s.Chiudi(voce);
     }
     s.Chiudi(blocco);
 }
 
-QString NomeAzione(uint8_t azione)
+// A size as the user reads it, rounded up: "130 MB", "64 KB".
+QString Dimensione(qint64 byte)
+{
+    constexpr qint64 kKB = 1024;
+    constexpr qint64 kMB = 1024 * kKB;
+    if (byte >= kMB)
+        return QStringLiteral("%1 MB").arg((byte + kMB - 1) / kMB);
+    if (byte >= kKB)
+        return QStringLiteral("%1 KB").arg((byte + kKB - 1) / kKB);
+    return QStringLiteral("%1 byte").arg(byte);
+}
+
+QByteArrayView NomeAzione(uint8_t azione)
 {
     switch (azione) {
     case 2:
-        return QStringLiteral("Stampa");
+        return "Stampa";
     case 3:
-        return QStringLiteral("Anteprima");
+        return "Anteprima";
     case 4:
-        return QStringLiteral("EditaReport");
+        return "EditaReport";
     case 5:
-        return QStringLiteral("StampaMultiOpz");
+        return "StampaMultiOpz";
     case 6:
-        return QStringLiteral("InvioMail");
+        return "InvioMail";
     case 7:
-        return QStringLiteral("Export");
+        return "Export";
     default:
-        return QStringLiteral("MostraFinestraWumo");
+        return "MostraFinestraWumo";
     }
 }
 
-QString NomeTipoFile(uint8_t tipo)
+QByteArrayView NomeTipoFile(uint8_t tipo)
 {
     switch (tipo) {
     case 2:
-        return QStringLiteral("XLS");
+        return "XLS";
     case 3:
-        return QStringLiteral("CSV");
+        return "CSV";
     case 4:
-        return QStringLiteral("RTF");
+        return "RTF";
     default:
-        return QStringLiteral("PDF");
+        return "PDF";
     }
 }
 
@@ -267,22 +417,16 @@ QString NomeTipoFile(uint8_t tipo)
 
 QString CodificaTestoXML(const QString& testo)
 {
-    QString t = testo;
-    t.replace(QChar(0x00B4), QLatin1Char('\''));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QString out;
-    out.reserve(t.size());
-    for (const QChar c : t) {
-        if (Ammesso(c))
-            out += c;
-        else if (const char* codice = Entita(c))
-            out += QStringLiteral("&#") + QLatin1String(codice) + QLatin1Char(';');
-        else
-            out += QLatin1Char('?');
-    }
-    return out;
+    QByteArray out;
+    AccodaTestoXML(out, testo);
+    return QString::fromLatin1(out);
+}
+
+QString MessaggioLavoroTroppoGrande(qint64 byte, qint64 massimo, bool circa)
+{
+    return QStringLiteral("La stampa richiesta è troppo grande: %1%2, oltre i %3 che la stampa "
+                          "può ricevere. Ridurre le righe o i campi da stampare.")
+        .arg(circa ? QStringLiteral("circa ") : QString(), Dimensione(byte), Dimensione(massimo));
 }
 
 QString NomeFileFatturaElettronica(const QString& id, int progressivo)
@@ -421,99 +565,128 @@ TStQorTestata* TStQorStampa::TestataCorrente()
 
 void TStQorStampa::ScriviXML(QStringList& righe)
 {
-    Scrittore s(righe);
+    QByteArray testo;
+    ScriviXML(testo);
+    const QString tutto = os::decodeWindows1252(testo);
+    righe << tutto.split(QStringLiteral("\r\n"));
+    righe.removeLast(); // after the last line end
+}
+
+bool TStQorStampa::ScriviXML(QByteArray& testo, const PassoStampa& passo)
+{
+    Scrittore s(testo);
     const TStQorParametri& p = Parametri;
-    s.Apri(QStringLiteral("StampaQor"));
-    s.Apri(QStringLiteral("Parametri"));
-    s.Elemento(QStringLiteral("Report"), CodificaTestoXML(p.Report));
-    s.Elemento(QStringLiteral("Modalita"),
-               p.Modalita == 2 ? QStringLiteral("Etichetta") : QStringLiteral("Lista"));
+    s.Apri("StampaQor");
+    s.Apri("Parametri");
+    s.Testo("Report", p.Report);
+    s.Elemento("Modalita", p.Modalita == 2 ? "Etichetta" : "Lista");
     if (!p.DirectoryTemp.isEmpty())
-        s.Elemento(QStringLiteral("DirectoryTemp"), CodificaTestoXML(p.DirectoryTemp));
-    s.Elemento(QStringLiteral("MostraPrintDialog"), Flag(p.MostraPrintDialog));
-    s.Elemento(QStringLiteral("MostraProgressBar"), Flag(p.MostraProgressBar));
+        s.Testo("DirectoryTemp", p.DirectoryTemp);
+    s.Elemento("MostraPrintDialog", Flag(p.MostraPrintDialog));
+    s.Elemento("MostraProgressBar", Flag(p.MostraProgressBar));
     if (!p.TitoloStampa.isEmpty())
-        s.Elemento(QStringLiteral("TitoloStampa"), CodificaTestoXML(p.TitoloStampa));
+        s.Testo("TitoloStampa", p.TitoloStampa);
     const TStQorMail& m = p.Mail;
     if (!m.Indirizzo.isEmpty() || !m.Oggetto.isEmpty() || !m.Corpo.isEmpty() ||
         !m.Allegati.isEmpty()) {
-        s.Apri(QStringLiteral("Mail"));
+        s.Apri("Mail");
         if (!m.Indirizzo.isEmpty())
-            s.Elemento(QStringLiteral("Indirizzo"), CodificaTestoXML(m.Indirizzo));
+            s.Testo("Indirizzo", m.Indirizzo);
         if (!m.Oggetto.isEmpty())
-            s.Elemento(QStringLiteral("Oggetto"), CodificaTestoXML(m.Oggetto));
+            s.Testo("Oggetto", m.Oggetto);
         if (!m.Corpo.isEmpty())
-            s.Elemento(QStringLiteral("Corpo"), CodificaTestoXML(m.Corpo));
-        s.Elemento(QStringLiteral("UsaApplicativoMailDefault"), Flag(m.UsaApplicativoMailDefault));
+            s.Testo("Corpo", m.Corpo);
+        s.Elemento("UsaApplicativoMailDefault", Flag(m.UsaApplicativoMailDefault));
         if (!m.Allegati.isEmpty()) {
-            s.Apri(QStringLiteral("Allegati"));
+            s.Apri("Allegati");
             for (const QString& a : m.Allegati)
-                s.Elemento(QStringLiteral("File"), CodificaTestoXML(a));
-            s.Chiudi(QStringLiteral("Allegati"));
+                s.Testo("File", a);
+            s.Chiudi("Allegati");
         }
-        s.Chiudi(QStringLiteral("Mail"));
+        s.Chiudi("Mail");
     }
     if (!p.File.Nome.isEmpty()) {
-        s.Apri(QStringLiteral("File"));
-        s.Elemento(QStringLiteral("Tipo"), NomeTipoFile(p.File.Tipo));
-        s.Elemento(QStringLiteral("Nome"), CodificaTestoXML(p.File.Nome));
-        s.Elemento(QStringLiteral("GeneraImplicitamente"), Flag(p.File.GeneraImplicitamente));
-        s.Elemento(QStringLiteral("MostraSubito"), Flag(p.File.MostraSubito));
-        s.Chiudi(QStringLiteral("File"));
+        s.Apri("File");
+        s.Elemento("Tipo", NomeTipoFile(p.File.Tipo));
+        s.Testo("Nome", p.File.Nome);
+        s.Elemento("GeneraImplicitamente", Flag(p.File.GeneraImplicitamente));
+        s.Elemento("MostraSubito", Flag(p.File.MostraSubito));
+        s.Chiudi("File");
     }
-    s.Chiudi(QStringLiteral("Parametri"));
+    s.Chiudi("Parametri");
 
-    s.Elemento(QStringLiteral("Azione"), NomeAzione(Azione));
+    s.Elemento("Azione", NomeAzione(Azione));
 
     if (!Costanti.Dati().empty()) {
-        s.Apri(QStringLiteral("Costanti"));
+        s.Apri("Costanti");
         for (const auto& c : Costanti.Dati()) {
-            s.Apri(QStringLiteral("Costante"));
-            s.Elemento(QStringLiteral("Nome"), c->TipoDato.Nome);
-            s.Elemento(QStringLiteral("Tipo"), NomeTipo(c->TipoDato.Tipo));
-            s.Elemento(QStringLiteral("Dimensione"), QString::number(c->TipoDato.Dimensione));
-            s.Elemento(QStringLiteral("Valore"), c->TestoXML());
-            s.Chiudi(QStringLiteral("Costante"));
+            s.Apri("Costante");
+            s.Elemento("Nome", os::encodeWindows1252(c->TipoDato.Nome));
+            s.Elemento("Tipo", NomeTipo(c->TipoDato.Tipo));
+            s.Elemento("Dimensione", QByteArray::number(c->TipoDato.Dimensione));
+            s.Dato("Valore", *c);
+            s.Chiudi("Costante");
         }
-        s.Chiudi(QStringLiteral("Costanti"));
+        s.Chiudi("Costanti");
     }
 
-    s.Apri(QStringLiteral("DefinizioneDati"));
-    Definizioni(s, QStringLiteral("Variabili"), QStringLiteral("Variabile"), Variabili);
-    Definizioni(s, QStringLiteral("Campi"), QStringLiteral("Campo"), Campi);
-    s.Chiudi(QStringLiteral("DefinizioneDati"));
+    s.Apri("DefinizioneDati");
+    Definizioni(s, "Variabili", "Variabile", Variabili);
+    Definizioni(s, "Campi", "Campo", Campi);
+    s.Chiudi("DefinizioneDati");
 
-    s.Apri(QStringLiteral("Dati"));
+    // The rows are the job's bulk: each is a step, and the size is watched as they go, so a
+    // job too large is refused when it passes the limit, with the size it would reach.
+    int totale = 0;
+    for (const auto& t : testate_)
+        totale += t->Righe.Numero();
+    int fatte = 0;
+    const NomiInCodifica variabili(Variabili);
+    const NomiInCodifica campi(Campi);
+    s.Apri("Dati");
+    const qint64 inizio = testo.size();
     for (cursore_ = 0; cursore_ < NumeroTestate(); ++cursore_) {
         TStQorTestata& t = *testate_[cursore_];
-        s.Apri(QStringLiteral("Testata"));
-        s.Apri(QStringLiteral("Variabili"));
+        s.Apri("Testata");
+        s.Apri("Variabili");
+        int k = 0;
         for (const auto& v : t.Variabili.Dati())
-            s.Elemento(v->TipoDato.Nome, v->TestoXML());
-        s.Chiudi(QStringLiteral("Variabili"));
+            s.Dato(variabili(k++, v->TipoDato.Nome), *v);
+        s.Chiudi("Variabili");
         if (t.Righe.Numero() > 0) {
-            s.Apri(QStringLiteral("Righe"));
+            s.Apri("Righe");
             for (t.Righe.Cursore = 0; t.Righe.Cursore < t.Righe.Numero(); ++t.Righe.Cursore) {
-                s.Apri(QStringLiteral("Riga"));
+                s.Apri("Riga");
+                k = 0;
                 for (const auto& d : t.Righe.Righe()[t.Righe.Cursore]->Dati())
-                    s.Elemento(d->TipoDato.Nome, d->TestoXML());
-                s.Chiudi(QStringLiteral("Riga"));
+                    s.Dato(campi(k++, d->TipoDato.Nome), *d);
+                s.Chiudi("Riga");
+                ++fatte;
+                if (testo.size() > MassimoByte) {
+                    const qint64 scritti = testo.size() - inizio;
+                    throw ErroreUtente(MessaggioLavoroTroppoGrande(
+                        testo.size() + scritti / fatte * (totale - fatte), MassimoByte,
+                        fatte < totale));
+                }
+                if (passo && !passo(fatte, totale))
+                    return false;
             }
-            s.Chiudi(QStringLiteral("Righe"));
+            s.Chiudi("Righe");
         }
-        s.Chiudi(QStringLiteral("Testata"));
+        s.Chiudi("Testata");
     }
-    s.Chiudi(QStringLiteral("Dati"));
-    s.Chiudi(QStringLiteral("StampaQor"));
+    s.Chiudi("Dati");
+    s.Chiudi("StampaQor");
+    if (testo.size() > MassimoByte)
+        throw ErroreUtente(MessaggioLavoroTroppoGrande(testo.size(), MassimoByte, false));
+    return true;
 }
 
-void TStQorStampa::SalvaSuFile(const QString& percorso)
+bool TStQorStampa::SalvaSuFile(const QString& percorso, const PassoStampa& passo)
 {
-    QStringList righe;
-    ScriviXML(righe);
     QByteArray testo;
-    for (const QString& r : righe)
-        testo += os::encodeWindows1252(r) + "\r\n";
+    if (!ScriviXML(testo, passo))
+        return false;
     // The job holds the patients' data: the user's alone.
     QString motivo;
     if (!os::writeAtomically(percorso, testo, &motivo, os::AtomicFile::Access::OwnerOnly)) {
@@ -526,6 +699,7 @@ void TStQorStampa::SalvaSuFile(const QString& percorso)
                                                               "o il disco è pieno")
                                              : QStringLiteral("la cartella non esiste")));
     }
+    return true;
 }
 
 void TStQorStampa::ChiamaStampa(const QString& percorso)
@@ -540,6 +714,8 @@ void TStQorStampa::ChiamaStampa(const QString& percorso)
         throw ErroreUtente(
             QStringLiteral("Funzione \"ShowWumo11XMLFormD\" non trovata in Wumo.dll"));
     case EsitoWumo::Errore:
+        if (r.progettoRifiutato)
+            throw ErroreProgettoStampa(r.messaggio);
         throw ErroreUtente(r.messaggio);
     }
 }
@@ -554,10 +730,11 @@ QString TStQorStampa::PercorsoFile() const
         QStringLiteral(".xml"));
 }
 
-void TStQorStampa::Esegui()
+bool TStQorStampa::Esegui(const PassoStampa& passo)
 {
     const QString percorso = PercorsoFile();
-    SalvaSuFile(percorso);
+    if (!SalvaSuFile(percorso, passo))
+        return false;
     try {
         ChiamaStampa(percorso);
     } catch (...) {
@@ -566,6 +743,7 @@ void TStQorStampa::Esegui()
         throw;
     }
     QFile::remove(percorso);
+    return true;
 }
 
 } // namespace core

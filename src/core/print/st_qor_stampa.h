@@ -5,6 +5,7 @@
 // file to the print library and deletes it.
 
 #include "core/errori/errore_utente.h"
+#include "platform/os/file_read.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,11 +15,27 @@
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace core {
+
+// The largest job file the print library reads, and so the largest the job writer makes:
+// one limit for both sides, that of every document read by name.
+constexpr qint64 kMassimoByteLavoro = os::kMaxDocumentBytes;
+
+// The print library could not read the project the job names: the window tells the user that
+// the project does not suit what it prints. Every other failure of the print is ErroreUtente.
+class ErroreProgettoStampa : public ErroreUtente
+{
+public:
+    using ErroreUtente::ErroreUtente;
+};
+
+// A step of a long write: (rows written, rows in all); false stops the write.
+using PassoStampa = std::function<bool(int fatti, int totale)>;
 
 // Field-type codes of the data-access layer, as the job uses them.
 enum TipoDatoStampa : uint8_t {
@@ -175,6 +192,8 @@ public:
     TStQorCostanti Costanti;
     TStQorListaTipiDati Variabili; // header variables
     TStQorListaTipiDati Campi;     // row fields
+    // The largest job the writer makes; smaller only where a test needs a small limit.
+    qint64 MassimoByte = kMassimoByteLavoro;
 
     // Appends a header and makes it current; every definition must be in place before.
     TStQorTestata* AggiungiTestata();
@@ -183,14 +202,20 @@ public:
 
     // The job file's lines (without line ends).
     void ScriviXML(QStringList& righe);
-    // Writes the job file: Windows code page, lines ended by CR LF. ErroreUtente on failure.
-    void SalvaSuFile(const QString& percorso);
+    // The job file's text: Windows code page, lines ended by CR LF, written in one pass with
+    // a step after each row. False when a step stopped it; ErroreUtente, naming the size,
+    // as soon as the text grows past MassimoByte.
+    bool ScriviXML(QByteArray& testo, const PassoStampa& passo = {});
+    // Writes the job file. False, and no file, when a step stopped the write; ErroreUtente
+    // on failure.
+    bool SalvaSuFile(const QString& percorso, const PassoStampa& passo = {});
     // Hands the file to the print library. ErroreUtente when the library or its entry is
-    // missing or the print failed.
+    // missing or the print failed, ErroreProgettoStampa when the library refused the project.
     void ChiamaStampa(const QString& percorso);
     // Writes the job beside the report (or in DirectoryTemp), prints it and deletes the
-    // file, also when the print fails: the file may hold patient data.
-    void Esegui();
+    // file, also when the print fails: the file may hold patient data. False, with nothing
+    // written or printed, when a step stopped the write.
+    bool Esegui(const PassoStampa& passo = {});
     // The file Esegui writes (folder and name from the current time).
     QString PercorsoFile() const;
 
@@ -198,6 +223,10 @@ private:
     std::vector<std::unique_ptr<TStQorTestata>> testate_;
     int cursore_ = -1;
 };
+
+// The message for a job larger than the limit: its size (about, when the writer stopped
+// early) and the limit.
+QString MessaggioLavoroTroppoGrande(qint64 byte, qint64 massimo, bool circa);
 
 // A text for an XML value in the Windows code page: letters, digits, blank and a few marks
 // as they are, the other characters of the code page as numeric references to their code in

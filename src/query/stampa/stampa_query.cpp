@@ -411,16 +411,20 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo, const Riem
     lavoro.Parametri.DirectoryTemp = QDir::tempPath();
     lavoro.Parametri.TitoloStampa = titolo;
     lavoro.Azione = static_cast<uint8_t>(azione);
-    {
-        AvanzamentoStampa progresso(finestra_, chiedi && Avanzamento ? avanzamento : QString());
-        if (!riempi(lavoro, [&progresso](int fatti,
-                                         int totale) { return progresso.Passo(fatti, totale); }) ||
-            progresso.Fermata())
-            return false;
-    }
+    // One progress window for the whole print: the fill, then the job's write, step through
+    // it, and it stands until the print returns.
+    AvanzamentoStampa progresso(finestra_, chiedi && Avanzamento ? avanzamento : QString());
+    const Passo passo = [&progresso](int fatti, int totale) {
+        return progresso.Passo(fatti, totale);
+    };
+    if (!riempi(lavoro, passo) || progresso.Fermata())
+        return false;
     try {
-        lavoro.Esegui();
-    } catch (const core::ErroreUtente& e) {
+        // Stopped while the job was written: no file, nothing printed.
+        if (!lavoro.Esegui(passo))
+            return false;
+    } catch (const core::ErroreProgettoStampa& e) {
+        // The project does not suit what the query hands over.
         core::RegistraDettaglioTecnico(e.messaggio());
         ui::prompts().warning(
             QStringLiteral("Attenzione: il file ") + QDir::toNativeSeparators(file) +
@@ -428,6 +432,10 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo, const Riem
             (FinestraLocale
                  ? QString()
                  : QStringLiteral("\r\nSugg.: controllare i campi con totali alla fine.")));
+        return false;
+    } catch (const core::ErroreUtente& e) {
+        // The job too large, the file not written, the print failed: the user reads why.
+        ui::prompts().warning(e.messaggio());
         return false;
     }
     return true;

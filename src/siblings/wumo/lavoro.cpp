@@ -3,6 +3,7 @@
 #include "siblings/wumo/progetto.h"
 
 #include "core/errori/guardia.h"
+#include "core/print/st_qor_stampa.h"
 #include "core/text/annidamento.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file_read.h"
@@ -35,17 +36,18 @@ class Lettore
 public:
     Lettore(const QString& testo, const QString& nome) : x_(testo), nome_(nome) {}
 
-    Lavoro Leggi(const QString& testo)
+    // One pass over the text: every token goes through Prossimo, which measures the nesting
+    // as it reads.
+    Lavoro Leggi()
     {
-        // Measured first: an element's text is taken with its children by recursion.
-        if (QString perche; !core::AnnidamentoXmlAmmesso(testo, perche))
-            throw core::ErroreUtente(
-                QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
-                    .arg(QDir::toNativeSeparators(nome_), perche));
         Lavoro l;
-        if (!x_.readNextStartElement() || x_.name() != u"StampaQor")
+        if (!ProssimoInizio())
             Fallisci();
-        while (x_.readNextStartElement()) {
+        if (x_.name() != u"StampaQor") {
+            Salta(); // a document nested too deep is told as such, whatever its root
+            Fallisci();
+        }
+        while (ProssimoInizio()) {
             const auto n = x_.name();
             if (n == u"Parametri")
                 Parametri(l);
@@ -56,7 +58,7 @@ public:
             else if (n == u"Dati")
                 Dati(l);
             else
-                x_.skipCurrentElement(); // DefinizioneDati: the data name themselves
+                Salta(); // DefinizioneDati: the data name themselves
         }
         if (x_.hasError())
             Fallisci();
@@ -67,6 +69,46 @@ public:
     }
 
 private:
+    // The next token. The text's nesting is counted here: an element deeper than the limit is
+    // refused as it opens, before anything descends into it.
+    QXmlStreamReader::TokenType Prossimo()
+    {
+        const QXmlStreamReader::TokenType t = x_.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (++livello_ > core::kLivelliMassimi)
+                throw core::ErroreUtente(
+                    QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
+                        .arg(QDir::toNativeSeparators(nome_), core::MessaggioAnnidamento()));
+        } else if (t == QXmlStreamReader::EndElement) {
+            --livello_;
+        }
+        return t;
+    }
+
+    // As QXmlStreamReader::readNextStartElement: true on the next child of the current
+    // element, false at its end.
+    bool ProssimoInizio()
+    {
+        while (Prossimo() != QXmlStreamReader::Invalid) {
+            if (x_.isEndElement() || x_.isEndDocument())
+                return false;
+            if (x_.isStartElement())
+                return true;
+        }
+        return false;
+    }
+
+    // As QXmlStreamReader::skipCurrentElement.
+    void Salta()
+    {
+        for (int livello = 1; livello > 0 && Prossimo() != QXmlStreamReader::Invalid;) {
+            if (x_.isEndElement())
+                --livello;
+            else if (x_.isStartElement())
+                ++livello;
+        }
+    }
+
     [[noreturn]] void Fallisci()
     {
         // The reader's own words ("Premature end of document.") are kept for support only.
@@ -81,14 +123,35 @@ private:
                                               : QString()));
     }
 
+    // The element's text with that of its children, as readElementText with
+    // IncludeChildElements gives it, read without recursion.
     QString Testo()
     {
-        return Carattere1252(x_.readElementText(QXmlStreamReader::IncludeChildElements));
+        QString testo;
+        for (int livello = 0;;) {
+            switch (Prossimo()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                testo += x_.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                ++livello;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (livello-- == 0)
+                    return Carattere1252(testo);
+                break;
+            case QXmlStreamReader::Invalid:
+                return Carattere1252(testo);
+            default:
+                break;
+            }
+        }
     }
 
     void Parametri(Lavoro& l)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             const auto n = x_.name();
             if (n == u"Report")
                 l.report = Testo().trimmed();
@@ -107,13 +170,13 @@ private:
             else if (n == u"File")
                 File(l);
             else
-                x_.skipCurrentElement();
+                Salta();
         }
     }
 
     void Mail(Lavoro& l)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             const auto n = x_.name();
             if (n == u"Indirizzo")
                 l.indirizzo = Testo().trimmed();
@@ -124,19 +187,19 @@ private:
             else if (n == u"UsaApplicativoMailDefault")
                 l.usaApplicativoMail = Vero(Testo());
             else if (n == u"Allegati")
-                while (x_.readNextStartElement())
+                while (ProssimoInizio())
                     if (x_.name() == u"File")
                         l.allegati << Testo().trimmed();
                     else
-                        x_.skipCurrentElement();
+                        Salta();
             else
-                x_.skipCurrentElement();
+                Salta();
         }
     }
 
     void File(Lavoro& l)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             const auto n = x_.name();
             if (n == u"Tipo")
                 l.tipoFile = Testo().trimmed().toUpper();
@@ -147,7 +210,7 @@ private:
             else if (n == u"MostraSubito")
                 l.mostraSubito = Vero(Testo());
             else
-                x_.skipCurrentElement();
+                Salta();
         }
         if (l.tipoFile.isEmpty())
             l.tipoFile = QStringLiteral("PDF");
@@ -155,19 +218,19 @@ private:
 
     void Costanti(Lavoro& l)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             if (x_.name() != u"Costante") {
-                x_.skipCurrentElement();
+                Salta();
                 continue;
             }
             QString nome, valore;
-            while (x_.readNextStartElement()) {
+            while (ProssimoInizio()) {
                 if (x_.name() == u"Nome")
                     nome = Testo().trimmed();
                 else if (x_.name() == u"Valore")
                     valore = Testo();
                 else
-                    x_.skipCurrentElement();
+                    Salta();
             }
             if (!nome.isEmpty())
                 l.dati.costanti.insert(ChiaveNome(nome), valore);
@@ -176,22 +239,22 @@ private:
 
     void Dati(Lavoro& l)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             if (x_.name() != u"Testata") {
-                x_.skipCurrentElement();
+                Salta();
                 continue;
             }
             Documento d;
-            while (x_.readNextStartElement()) {
+            while (ProssimoInizio()) {
                 if (x_.name() == u"Variabili") {
-                    while (x_.readNextStartElement()) {
+                    while (ProssimoInizio()) {
                         const QString nome = x_.name().toString();
                         d.variabili.insert(ChiaveNome(nome), Testo());
                     }
                 } else if (x_.name() == u"Righe") {
                     Righe(d);
                 } else {
-                    x_.skipCurrentElement();
+                    Salta();
                 }
             }
             l.dati.documenti << d;
@@ -200,13 +263,13 @@ private:
 
     void Righe(Documento& d)
     {
-        while (x_.readNextStartElement()) {
+        while (ProssimoInizio()) {
             if (x_.name() != u"Riga") {
-                x_.skipCurrentElement();
+                Salta();
                 continue;
             }
             QStringList riga(d.righe.colonne.size());
-            while (x_.readNextStartElement()) {
+            while (ProssimoInizio()) {
                 const QString nome = x_.name().toString();
                 int c = static_cast<int>(d.righe.colonne.indexOf(nome));
                 if (c < 0) {
@@ -222,20 +285,21 @@ private:
 
     QXmlStreamReader x_;
     QString nome_;
+    int livello_ = 0;
 };
 
 } // namespace
 
 Lavoro LeggiLavoroDaTesto(const QString& testo, const QString& nome)
 {
-    return Lettore(testo, nome).Leggi(testo);
+    return Lettore(testo, nome).Leggi();
 }
 
 Lavoro LeggiLavoro(const QString& percorso)
 {
     QByteArray byte;
     QString perche;
-    if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
+    if (!os::readRegularFile(percorso, core::kMassimoByteLavoro, byte, perche))
         throw core::ErroreUtente(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
                                      .arg(QDir::toNativeSeparators(percorso), perche));
     return LeggiLavoroDaTesto(os::decodeText(byte), percorso);

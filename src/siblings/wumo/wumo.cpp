@@ -36,6 +36,13 @@ QString& UltimoErrore()
     return testo;
 }
 
+// The project a job names could not be read: the caller tells its user so in its own words.
+class ProgettoRifiutato : public core::ErroreUtente
+{
+public:
+    using core::ErroreUtente::ErroreUtente;
+};
+
 bool Vero(const QString& s)
 {
     const QString v = s.trimmed().toUpper();
@@ -55,6 +62,9 @@ int32_t Chiamata(const std::function<void()>& lavoro)
         }
         lavoro();
         return 0;
+    } catch (const ProgettoRifiutato& e) {
+        UltimoErrore() = e.messaggio();
+        return kWumoProgettoRifiutato;
     } catch (const core::ErroreUtente& e) {
         UltimoErrore() = e.messaggio();
     } catch (const db::Error& e) {
@@ -162,7 +172,11 @@ void EseguiLavoro(const char* percorso)
         return;
     }
     Stampa s;
-    s.progetto = LeggiProgetto(report);
+    try {
+        s.progetto = LeggiProgetto(report);
+    } catch (const core::ErroreUtente& e) {
+        throw ProgettoRifiutato(e.messaggio());
+    }
     s.dati = std::move(l.dati);
     s.progresso = l.mostraProgressBar;
     if (l.azione == u"Stampa") {

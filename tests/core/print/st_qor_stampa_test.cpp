@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,84 @@ TEST(StQorStampa, SenzaLibreriaONellaFunzioneIlFileNonResta)
         EXPECT_EQ(messaggio, c.messaggio);
         EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
     }
+}
+
+// A job of `righe` rows of the same size, written in a folder of its own for a report that is
+// not there: were the print library reached, it would refuse the project.
+void LavoroDiRighe(TStQorStampa& s, const QTemporaryDir& lavori, int righe)
+{
+    s.Parametri.Report = lavori.filePath(QStringLiteral("manca.lst"));
+    s.Parametri.DirectoryTemp = lavori.path();
+    s.Campi.AggiungiTipoDato(QStringLiteral("Paziente"), ftString, 60);
+    s.Campi.AggiungiTipoDato(QStringLiteral("Sedute"), ftInteger, 0);
+    TStQorTestata* t = s.AggiungiTestata();
+    for (int r = 0; r < righe; ++r) {
+        TStQorRiga* riga = t->Righe.AggiungiRiga();
+        riga->CercaDato(QStringLiteral("Paziente"))
+            ->ImpostaTesto(
+                QStringLiteral("Paziente numero %1 (città)").arg(r, 5, 10, QLatin1Char('0')));
+        riga->CercaDato(QStringLiteral("Sedute"))->ImpostaIntero(10000 + r);
+    }
+}
+
+// A job larger than the writer's limit is refused as its text passes the limit, long before
+// its last row, with the size the whole job would have and the limit; no file is written
+// and the print library is not reached.
+TEST(StQorStampa, UnLavoroOltreIlLimiteEDettoPrestoConLaSuaDimensione)
+{
+    constexpr int kRighe = 2000;
+    QTemporaryDir lavori;
+    TStQorStampa s;
+    LavoroDiRighe(s, lavori, kRighe);
+    QByteArray intero;
+    ASSERT_TRUE(s.ScriviXML(intero));
+    const qint64 kb = (intero.size() + 1023) / 1024;
+    ASSERT_GT(kb, 4 * 64);
+    s.MassimoByte = 64 * 1024;
+    int ultima = 0;
+    QString messaggio;
+    try {
+        s.Esegui([&](int fatte, int) {
+            ultima = fatte;
+            return true;
+        });
+    } catch (const ErroreProgettoStampa&) {
+        ADD_FAILURE() << "la libreria di stampa è stata raggiunta";
+    } catch (const ErroreUtente& e) {
+        messaggio = e.messaggio();
+    }
+    const QRegularExpression atteso(QStringLiteral(
+        "^La stampa richiesta è troppo grande: circa (\\d+) KB, oltre i 64 KB "
+        "che la stampa può ricevere\\. Ridurre le righe o i campi da stampare\\.$"));
+    const QRegularExpressionMatch m = atteso.match(messaggio);
+    ASSERT_TRUE(m.hasMatch()) << messaggio.toStdString();
+    EXPECT_NEAR(m.captured(1).toLongLong(), kb, 2) << messaggio.toStdString();
+    EXPECT_LT(ultima, kRighe / 2);
+    EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A step answering false stops the write: no file is left, the print library is not reached
+// and the caller learns that nothing was printed. The steps count the rows of every header.
+TEST(StQorStampa, FermatoMentreScriveNonLasciaFileENonStampa)
+{
+    QTemporaryDir lavori;
+    TStQorStampa s;
+    LavoroDiRighe(s, lavori, 1500);
+    TStQorTestata* seconda = s.AggiungiTestata();
+    for (int r = 0; r < 500; ++r)
+        seconda->Righe.AggiungiRiga()->CercaDato(QStringLiteral("Sedute"))->ImpostaIntero(r);
+    QList<int> totali;
+    int ultima = 0;
+    bool stampato = true;
+    EXPECT_NO_THROW(stampato = s.Esegui([&](int fatte, int totale) {
+        totali << totale;
+        ultima = fatte;
+        return fatte < 1700;
+    }));
+    EXPECT_FALSE(stampato);
+    EXPECT_EQ(ultima, 1700);
+    EXPECT_EQ(totali.count(2000), totali.size());
+    EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(StQorStampa, CartellaDelFileDaDirectoryTempOppureDalReport)

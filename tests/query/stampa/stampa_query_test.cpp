@@ -15,6 +15,8 @@
 #include "platform/ini/ini_file.h"
 #include "platform/os/codepage.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
+#include "support/cartelle_librerie.h"
 #include "support/golden.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
@@ -720,6 +722,70 @@ TEST(OpzioniStampaQuery, IlDisegnatoreRiceveICampiOLaRigaDiProva)
     const auto& righe = lavoro.TestataCorrente()->Righe.Righe();
     ASSERT_EQ(righe.size(), 1u);
     EXPECT_EQ(righe[0]->CercaDato("Descrizione")->Testo, "Riga di prova");
+}
+
+// What keeps the print from reaching the preview is told as it is: the print library missing
+// in its own words, a project the library cannot read as a report that does not suit the
+// query (with the hint on the totals in the Firebird window only).
+TEST(OpzioniStampaQuery, UnaStampaCheNonArrivaAllAnteprimaDiceIlPerche)
+{
+    const test::CartelleSenzaLibreria cartelle(QStringLiteral("libwumo.so"),
+                                               QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
+    const QString librerie = QString::fromUtf8(qgetenv("VELMO_LIB_DIR"));
+    struct Caso
+    {
+        QString librerie;
+        bool locale;
+        QString messaggio; // %1: the project
+    };
+    const QString rifiutato = QStringLiteral("Attenzione: il file %1 non è un report valido per "
+                                             "questa query");
+    for (const Caso& caso :
+         {Caso{cartelle.senzaLibreria(), false, QStringLiteral("Wumo.dll non trovata")},
+          Caso{librerie, false,
+               rifiutato + QStringLiteral("\r\nSugg.: controllare i campi con totali alla fine.")},
+          Caso{librerie, true, rifiutato}}) {
+        SCOPED_TRACE(caso.messaggio.toStdString());
+        QTemporaryDir cartella;
+        ASSERT_TRUE(QDir(cartella.path()).mkpath(QStringLiteral("Report")));
+        ui::ScopedPrompts prompts;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QStringLiteral("TitStForm"), [](QWidget& w) {
+            auto& d = static_cast<TTitStForm&>(w);
+            d.RadioGroup1->button(0)->click();
+            d.EditNomeReport->setText(QStringLiteral("ROTTO"));
+            d.ButtonOk->click();
+        });
+        pilota.accodaPasso(QStringLiteral("OpzioniStampaLst"), [](QWidget& w) {
+            auto& o = static_cast<TOpzioniStampaLst&>(w);
+            o.CheckAvanzamento->setChecked(false);
+            o.ButtonOk->click();
+        });
+        bool anteprima = false;
+        pilota.perOgniAltra([&](QWidget& w) {
+            anteprima = true;
+            if (auto* a = qobject_cast<QDialog*>(&w))
+                a->reject();
+        });
+        TStampaQuery s(nullptr, QStringLiteral("DEMO"), cartella.path() + u'/',
+                       cartella.path() + u'/');
+        s.FileImpostazioni = cartella.filePath(QStringLiteral("marvito.ini"));
+        s.FinestraLocale = caso.locale;
+        const QString progetto = s.FileReport(QStringLiteral("ROTTO"));
+        {
+            QFile f(progetto);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("questo non è un progetto di stampa\r\n");
+        }
+        {
+            test::VariabileAmbiente variabile("VELMO_LIB_DIR", caso.librerie.toUtf8());
+            s.ButtonStampaClick(TabellaImporti(400), QStringLiteral("CLIENTI"));
+        }
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{caso.messaggio.arg(QDir::toNativeSeparators(progetto))});
+        EXPECT_FALSE(anteprima) << pilota.finestre().join(',').toStdString();
+    }
 }
 
 // Records what the print's progress window says when it shows; `annulla` presses its

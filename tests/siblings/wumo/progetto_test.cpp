@@ -326,6 +326,13 @@ TEST(ProgettoWumo, UnFileCheNonSiPuoLeggereERifiutato)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<StampaQor>");
     }
+    // A job whose element `blocco` holds `livelli` nested elements around a text, closed up
+    // to `blocco` (the caller closes the rest).
+    auto lavoro = [](const char* blocco, int livelli) {
+        return QStringLiteral("<StampaQor><%1>").arg(QLatin1String(blocco)) +
+               QStringLiteral("<a>").repeated(livelli) + QStringLiteral("testo") +
+               QStringLiteral("</a>").repeated(livelli);
+    };
     const std::pair<std::function<void()>, QString> casi[] = {
         // Cut short: the reader's own "Premature end of document." is not shown.
         {[&] { LeggiLavoro(tronco); },
@@ -345,6 +352,28 @@ TEST(ProgettoWumo, UnFileCheNonSiPuoLeggereERifiutato)
         {[&] { LeggiLavoro(profondi + QStringLiteral("lavoro.xml")); },
          QStringLiteral("Il file di stampa \"%1lavoro.xml\" non è leggibile: %2.")
              .arg(profondi, annidato)},
+        // Deeper than the limit wherever it is: in what the reader passes over, in a row,
+        // under a root that is not a job's; up to the limit the job is read.
+        {[&] { LeggiLavoroDaTesto(lavoro("DefinizioneDati", 63), QStringLiteral("l.xml")); },
+         QStringLiteral("Il file di stampa \"l.xml\" non è leggibile: %1.").arg(annidato)},
+        {[&] {
+             LeggiLavoroDaTesto(
+                 lavoro("Dati><Testata><Righe><Riga><Nome", 59) +
+                     QStringLiteral("</Nome></Riga></Righe></Testata></Dati></StampaQor>"),
+                 QStringLiteral("l.xml"));
+         },
+         QStringLiteral("Il file di stampa \"l.xml\" non è leggibile: %1.").arg(annidato)},
+        {[&] {
+             LeggiLavoroDaTesto(QStringLiteral("<Altro>") + QStringLiteral("<a>").repeated(64),
+                                QStringLiteral("l.xml"));
+         },
+         QStringLiteral("Il file di stampa \"l.xml\" non è leggibile: %1.").arg(annidato)},
+        {[&] {
+             LeggiLavoroDaTesto(lavoro("Costanti><Costante><Valore", 60) +
+                                    QStringLiteral("</Valore></Costante></Costanti></StampaQor>"),
+                                QStringLiteral("l.xml"));
+         },
+         QString()},
     };
     for (const auto& [leggi, messaggio] : casi) {
         QString rifiuto;
