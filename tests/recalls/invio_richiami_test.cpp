@@ -515,9 +515,16 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
     EXPECT_EQ(stato(900051), QStringLiteral("INVIO IN CORSO"));
 }
 
+// The real boxes in place of the scripted ones for the scope, answered by the dialog driver.
+struct BoxVeri
+{
+    ui::Prompts* scritte = ui::Prompts::install(nullptr);
+    test::PilotaDialoghi pilota;
+    ~BoxVeri() { ui::Prompts::install(scritte); }
+};
+
 // What the window system hands over while a send waits on the gateway (the window's close from
-// its frame or Alt+F4, a key typed), queued as it queues them; the boxes are the real ones,
-// answered by the dialog driver.
+// its frame or Alt+F4, a key typed), queued as it queues them; the boxes are the real ones.
 class InvioConLeFinestre : public InvioRichiami
 {
 protected:
@@ -528,12 +535,6 @@ protected:
         richiamo(900071, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
         richiamo(900072, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"),
                  QStringLiteral("Ciao"));
-        registrate_ = ui::Prompts::install(nullptr);
-    }
-    void TearDown() override
-    {
-        ui::Prompts::install(registrate_);
-        InvioRichiami::TearDown();
     }
     // Both recalls sent, the send confirmed; `durante` runs as the gateway reads the first
     // request. Then whatever the window system still holds is handed over.
@@ -556,10 +557,8 @@ protected:
                       "ORDER BY DESTINATARIO)");
     }
 
-    test::PilotaDialoghi pilota;
-
-private:
-    ui::Prompts* registrate_ = nullptr;
+    BoxVeri box;
+    test::PilotaDialoghi& pilota = box.pilota;
 };
 
 // How the batch ends: on its final box, or without it.
@@ -948,6 +947,44 @@ TEST_F(InvioFile, TheBatchFileIsEscapedUploadedAndAcquiredBeforeTheRecallsAreMar
     EXPECT_TRUE(stato.contains(QStringLiteral("PASS ********")));
     EXPECT_FALSE(stato.contains(QLatin1String(test::FtpDiProva::kPassword)));
     EXPECT_TRUE(stato.contains(QStringLiteral("Trasferimento lista.xml effettuato")));
+}
+
+// The window closed from its frame while the acquisition request waits (queued as the window
+// system queues it): refused at once with its word, once; the batch ends as it would have, the
+// file uploaded and acquired once, the recalls marked, and the window stays with its lines.
+TEST_F(InvioFile, ACloseFromTheFrameDuringTheBatchIsRefusedWithItsWordAndNotLost)
+{
+    test::FtpDiProva ftp;
+    if (!ftp.Pronto())
+        GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
+    ftpPronto(ftp);
+    richiamo(900081, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    richiamo(900082, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    BoxVeri box;
+    gateway.AllaRichiesta = [&](const test::GatewayDiProva::Richiesta&) {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            f.windowHandle());
+    };
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    box.pilota.accodaRisposta(QMessageBox::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    QWindowSystemInterface::flushWindowSystemEvents();
+
+    EXPECT_EQ(box.pilota.testi(),
+              (QStringList{QStringLiteral("Confermare invio SMS?"),
+                           QStringLiteral("Attendere la fine dell'invio dei richiami prima di "
+                                          "chiudere la finestra"),
+                           QStringLiteral("Inivio effettuato")}));
+    EXPECT_TRUE(f.isVisible()) << "the close asked during the batch closed the window after it";
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_EQ(stati("900081,900082"), QStringLiteral("SEGNALATO|SEGNALATO"));
+    EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
+        "> Richiamo di ZETA BRUNO per il 15/06/2030: inviato nel file dei richiami")))
+        << riepilogo(p).join('\n').toStdString();
+    EXPECT_TRUE(
+        p.MemoStato->toPlainText().contains(QStringLiteral("Trasferimento lista.xml effettuato")));
 }
 
 // The file carries each mobile as it was judged, without the country its prefix puts before

@@ -4,12 +4,11 @@
 // a redirect, and an answer is kept up to a bound (kMaxRicevuti unless set): a server that sends
 // more, or without end, has its transfer ended there. A transfer runs
 // to its end inside the call, on a thread of its own, while this thread goes on with the wait
-// its caller gives (the step that lets events run for the caller's window: the windows keep
-// painting, the loopback servers of the tests answer), also while libcurl waits for an answer
-// without returning (the end of an e-mail, the goodbye). The wait decides what input is heard
-// meanwhile; whatever it answers, a transfer under way runs to its end (a request the other
-// side may have taken is never cut halfway), and a transfer asked while one runs is refused at
-// once.
+// its caller gives (the commands' step that lets events run: the windows keep painting, the
+// loopback servers of the tests answer), also while libcurl waits for an answer without
+// returning (the end of an e-mail, the goodbye). The caller's step decides what is heard
+// meanwhile; nothing it does cuts a transfer under way (a request the other side may have
+// taken is never left halfway), and a transfer asked while one runs is refused at once.
 //
 // One Transfer object keeps its connection between operations (an FTP login stays open from
 // the first operation to close()). Every command sent on an FTP or SMTP connection can be
