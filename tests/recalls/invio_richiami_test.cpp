@@ -11,6 +11,7 @@
 #include "numeri_di_prova.h"
 #include "platform/os/transfer.h"
 #include "platform/ui/ending.h"
+#include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/frame_invio.h"
 #include "recalls/invio/invio_richiami.h"
@@ -32,10 +33,12 @@
 #include <QUrlQuery>
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -512,6 +515,151 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
     EXPECT_EQ(stato(900051), QStringLiteral("INVIO IN CORSO"));
 }
 
+// The real boxes in place of the scripted ones for the scope, answered by the dialog driver.
+struct BoxVeri
+{
+    ui::Prompts* scritte = ui::Prompts::install(nullptr);
+    test::PilotaDialoghi pilota;
+    ~BoxVeri() { ui::Prompts::install(scritte); }
+};
+
+// What the window system hands over while a send waits on the gateway (the window's close from
+// its frame or Alt+F4, a key typed), queued as it queues them; the boxes are the real ones.
+class InvioConLeFinestre : public InvioRichiami
+{
+protected:
+    void SetUp() override
+    {
+        InvioRichiami::SetUp();
+        gatewayPronto();
+        richiamo(900071, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+        richiamo(900072, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"),
+                 QStringLiteral("Ciao"));
+    }
+    // Both recalls sent, the send confirmed; `durante` runs as the gateway reads the first
+    // request. Then whatever the window system still holds is handed over.
+    void invia(TRichiamiForm& f, const std::function<void()>& durante)
+    {
+        gateway.AllaRichiesta = [this, durante](const test::GatewayDiProva::Richiesta&) {
+            if (gateway.Richieste.size() == 1)
+                durante();
+        };
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        pilota.accodaRisposta(QMessageBox::Yes);
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+    // The rows of the send log of the two recalls, one per request the gateway was sent.
+    QString righeLog()
+    {
+        return valore("SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO FROM "
+                      "LOGSMSINVIATI WHERE DESTINATARIO IN ('3471112223', '3471112224') "
+                      "ORDER BY DESTINATARIO)");
+    }
+
+    BoxVeri box;
+    test::PilotaDialoghi& pilota = box.pilota;
+};
+
+// How the batch ends: on its final box, or without it.
+struct CasoInvioConLeFinestre
+{
+    const char* nome;
+    QList<QByteArray> risposte; // the gateway's, in turn
+    const char* stati;
+    const char* esiti; // the summary's line
+    bool avvisoFinale; // "Inivio effettuato"
+};
+void PrintTo(const CasoInvioConLeFinestre& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class InvioConLeFinestreFinoAllaFine : public InvioConLeFinestre,
+                                       public ::testing::WithParamInterface<CasoInvioConLeFinestre>
+{
+protected:
+    // The boxes the driver answered: the confirmation, `durante`'s, and the final one.
+    QStringList boxAttesi(const QStringList& durante)
+    {
+        QStringList attesi{QStringLiteral("Confermare invio SMS?")};
+        attesi << durante;
+        if (GetParam().avvisoFinale)
+            attesi << QStringLiteral("Inivio effettuato");
+        return attesi;
+    }
+    // Each recall sent once and marked as its answer says, the summary in the window.
+    void batchFinito(TPaginaInvioRichiami& p)
+    {
+        EXPECT_TRUE(riepilogo(p).contains(QString::fromUtf8(GetParam().esiti)))
+            << riepilogo(p).join('\n').toStdString();
+        EXPECT_EQ(gateway.Richieste.size(), 2);
+        EXPECT_EQ(righeLog(), QStringLiteral("3471112223|3471112224"));
+        EXPECT_EQ(stati("900071,900072"), QString::fromUtf8(GetParam().stati));
+    }
+};
+
+// The user closes the window from its frame during the first request: the close is refused at
+// once with its word, once, and is gone; the batch goes on, and the window stays with its
+// summary.
+TEST_P(InvioConLeFinestreFinoAllaFine, ACloseFromTheFrameIsRefusedWithItsWordAndNotLost)
+{
+    gateway.Risposte = GetParam().risposte;
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    invia(f, [&] {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            f.windowHandle());
+    });
+
+    EXPECT_EQ(pilota.testi(),
+              boxAttesi({QStringLiteral("Attendere la fine dell'invio dei richiami prima di "
+                                        "chiudere la finestra")}));
+    EXPECT_TRUE(f.isVisible()) << "the close asked during the send closed the window after it";
+    batchFinito(p);
+}
+
+// Keys typed into the window while the send waits (a letter and Return, in the filter's field
+// that has the focus) are heard by nothing: neither the box the send ends with, which the
+// user is still to read, nor the window once the batch is over.
+TEST_P(InvioConLeFinestreFinoAllaFine, KeysTypedDuringTheSendAnswerNothingAfterIt)
+{
+    gateway.Risposte = GetParam().risposte;
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    QLineEdit* campo = f.FrameRichiamiInvia1->EditNomeCliente;
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    campo->setFocus();
+    invia(f, [&] {
+        for (const auto& [tasto, testo] :
+             {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Return, QString()}})
+            for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+                QWindowSystemInterface::handleKeyEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(f.windowHandle(), t, tasto,
+                                                                  Qt::NoModifier, testo);
+    });
+
+    EXPECT_EQ(pilota.testi(), boxAttesi({}));
+    EXPECT_EQ(campo->text(), QStringLiteral("zeta"));
+    batchFinito(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InvioRichiami, InvioConLeFinestreFinoAllaFine,
+    ::testing::Values(CasoInvioConLeFinestre{"EndingOnItsBox",
+                                             {R"({"id":"1"})", R"({"id":"2"})"},
+                                             "SEGNALATO|SEGNALATO",
+                                             "- Invii riusciti: 2",
+                                             true},
+                      CasoInvioConLeFinestre{"EndingWithoutABox",
+                                             {R"({"errorMsg":"Credito esaurito"})",
+                                              R"({"errorMsg":"Credito esaurito"})"},
+                                             "DA SEGNALARE|DA SEGNALARE",
+                                             "- Invii falliti: 2",
+                                             false}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST_F(InvioRichiami, ARecallLeftUnderWayIsSentAgainOnlyByTheUsersChoice)
 {
     gatewayPronto();
@@ -799,6 +947,44 @@ TEST_F(InvioFile, TheBatchFileIsEscapedUploadedAndAcquiredBeforeTheRecallsAreMar
     EXPECT_TRUE(stato.contains(QStringLiteral("PASS ********")));
     EXPECT_FALSE(stato.contains(QLatin1String(test::FtpDiProva::kPassword)));
     EXPECT_TRUE(stato.contains(QStringLiteral("Trasferimento lista.xml effettuato")));
+}
+
+// The window closed from its frame while the acquisition request waits (queued as the window
+// system queues it): refused at once with its word, once; the batch ends as it would have, the
+// file uploaded and acquired once, the recalls marked, and the window stays with its lines.
+TEST_F(InvioFile, ACloseFromTheFrameDuringTheBatchIsRefusedWithItsWordAndNotLost)
+{
+    test::FtpDiProva ftp;
+    if (!ftp.Pronto())
+        GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
+    ftpPronto(ftp);
+    richiamo(900081, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    richiamo(900082, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    BoxVeri box;
+    gateway.AllaRichiesta = [&](const test::GatewayDiProva::Richiesta&) {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            f.windowHandle());
+    };
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    box.pilota.accodaRisposta(QMessageBox::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    QWindowSystemInterface::flushWindowSystemEvents();
+
+    EXPECT_EQ(box.pilota.testi(),
+              (QStringList{QStringLiteral("Confermare invio SMS?"),
+                           QStringLiteral("Attendere la fine dell'invio dei richiami prima di "
+                                          "chiudere la finestra"),
+                           QStringLiteral("Inivio effettuato")}));
+    EXPECT_TRUE(f.isVisible()) << "the close asked during the batch closed the window after it";
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_EQ(stati("900081,900082"), QStringLiteral("SEGNALATO|SEGNALATO"));
+    EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
+        "> Richiamo di ZETA BRUNO per il 15/06/2030: inviato nel file dei richiami")))
+        << riepilogo(p).join('\n').toStdString();
+    EXPECT_TRUE(
+        p.MemoStato->toPlainText().contains(QStringLiteral("Trasferimento lista.xml effettuato")));
 }
 
 // The file carries each mobile as it was judged, without the country its prefix puts before
@@ -1149,7 +1335,7 @@ TEST(TrasferimentoSmtp, TheSendersThreadKeepsItsEventsWhileAnAnswerIsAwaited)
     test::SmtpDiProva smtp(test::SmtpDiProva::Filo::DelTest);
     QStringList righe;
     {
-        os::Transfer t;
+        os::Transfer t(recalls::AttesaInvio);
         t.setCredentials(QStringLiteral("studio"), QStringLiteral("segreta"));
         t.setTimeouts(5, 20);
         t.setLog([&righe](const QString& r) { righe << r; });

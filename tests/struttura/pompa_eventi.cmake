@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.20)
 # under SRC that pumps events any other way, naming each line:
 # - Qt's processEvents, in any form (QCoreApplication::, QApplication::, qApp->, an event
 #   dispatcher's);
-# - the platform's pump, ui::deliverPendingEvents, outside the step and the transfers below it;
+# - the platform's pump, ui::deliverPendingEvents, outside the step;
 # - a local event loop of its own (QEventLoop) outside the places listed, each a wait the guard
 #   sees as it sees a question's.
 set(ammessi_pompa
@@ -14,9 +14,6 @@ set(ammessi_pompa
     platform/ui/event_pump.h
     platform/ui/event_pump.cpp
     core/errori/guardia.cpp
-    # The network transfers lie below the guard: their work on a thread of its own, this
-    # thread's events going on meanwhile without the user's input.
-    platform/os/transfer.cpp
 )
 set(ammessi_ciclo
     # The pump's own loop.

@@ -10,9 +10,9 @@ bool httpBusy()
 }
 
 HttpReply postForm(const QString& url, const QString& user, const QString& password,
-                   const QByteArray& form, int seconds)
+                   const QByteArray& form, int seconds, std::function<void()> whileWaiting)
 {
-    Transfer t;
+    Transfer t(std::move(whileWaiting));
     t.setCredentials(user, password);
     const int limit = std::max(1, seconds);
     t.setTimeouts(limit, limit);

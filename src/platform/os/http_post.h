@@ -1,11 +1,13 @@
 #pragma once
 
-// One HTTP POST of a form, answered when the server has replied or the wait is over. The wait
-// runs a local event loop without user input: the windows keep painting, and nothing the user
-// does starts a second request meanwhile; a second call made during the wait is refused.
+// One HTTP POST of a form, answered when the server has replied or the wait is over. Meanwhile
+// this thread runs the caller's step (os::Transfer's WaitStep): the windows keep painting; a
+// second call made during the wait is refused.
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace os {
 
@@ -25,9 +27,10 @@ struct HttpReply
 
 // POST of `form` (already application/x-www-form-urlencoded) to `url` with basic
 // authentication; at most `seconds` for the whole exchange, the answer's body included. A
-// redirect is not followed: its status is the answer.
+// redirect is not followed: its status is the answer. `whileWaiting` runs again and again
+// until the answer is in.
 HttpReply postForm(const QString& url, const QString& user, const QString& password,
-                   const QByteArray& form, int seconds);
+                   const QByteArray& form, int seconds, std::function<void()> whileWaiting);
 
 // True while a request is waiting for its answer.
 bool httpBusy();

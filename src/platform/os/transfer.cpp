@@ -1,7 +1,5 @@
 #include "platform/os/transfer.h"
 
-#include "platform/ui/event_pump.h"
-
 #include <QDateTime>
 #include <QLocale>
 
@@ -129,12 +127,12 @@ int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-// Runs `work` on a thread of its own while this thread goes on with its events (no user input),
-// as a wait of the caller's. libcurl waits for some answers inside one call without coming back
-// to its caller: on SMTP the answer to the end of a message and to the goodbye. Run here, those
-// waits never stop the windows painting, nor a server that answers from this thread's events;
-// and a window asked to close meanwhile closes once its send has returned.
-void whileEventsRun(const std::function<void()>& work, Debug* debug = nullptr)
+// Runs `work` on a thread of its own while this thread goes on with the caller's wait. libcurl
+// waits for some answers inside one call without coming back to its caller: on SMTP the answer
+// to the end of a message and to the goodbye. Run here, those waits never stop the windows
+// painting, nor a server that answers from this thread's events.
+void runWhileWaiting(const std::function<void()>& work, const WaitStep& whileWaiting,
+                     Debug* debug = nullptr)
 {
     std::mutex m;
     std::condition_variable cv;
@@ -153,7 +151,8 @@ void whileEventsRun(const std::function<void()>& work, Debug* debug = nullptr)
         }
         if (debug)
             debug->flush();
-        ui::deliverPendingEvents(false);
+        if (whileWaiting)
+            whileWaiting();
     }
     worker.join();
     if (debug)
@@ -180,7 +179,8 @@ struct Transfer::Impl
     char error[CURL_ERROR_SIZE] = {};
     TransferReceived received;
     Debug debug;
-    Impl()
+    WaitStep whileWaiting;
+    explicit Impl(WaitStep w) : whileWaiting(std::move(w))
     {
         ensureGlobal();
         easy = curl_easy_init();
@@ -191,11 +191,14 @@ struct Transfer::Impl
         // gone by then.
         debug.log = nullptr;
         CURL* e = easy;
-        whileEventsRun([e] { curl_easy_cleanup(e); });
+        runWhileWaiting([e] { curl_easy_cleanup(e); }, whileWaiting);
     }
 };
 
-Transfer::Transfer() : d_(std::make_unique<Impl>()) {}
+Transfer::Transfer(WaitStep whileWaiting)
+    : d_(std::make_unique<Impl>(whileWaiting)), whileWaiting_(std::move(whileWaiting))
+{
+}
 
 Transfer::~Transfer() = default;
 
@@ -214,7 +217,7 @@ void Transfer::setTimeouts(int connectSeconds, int totalSeconds)
 void Transfer::close()
 {
     // Dropping the handles drops their kept connections.
-    d_ = std::make_unique<Impl>();
+    d_ = std::make_unique<Impl>(whileWaiting_);
 }
 
 // Sets what every operation shares; `smtp` picks the masking of the log.
@@ -262,7 +265,7 @@ TransferResult run(Transfer::Impl* d)
     } end;
     CURLcode code = CURLE_OK;
     CURL* e = d->easy;
-    whileEventsRun([&code, e] { code = curl_easy_perform(e); }, &d->debug);
+    runWhileWaiting([&code, e] { code = curl_easy_perform(e); }, d->whileWaiting, &d->debug);
     curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &r.code);
     long requestSize = 0;
     curl_easy_getinfo(d->easy, CURLINFO_REQUEST_SIZE, &requestSize);

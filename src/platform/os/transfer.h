@@ -3,11 +3,12 @@
 // The one network transfer of the system: HTTP, FTP and SMTP through libcurl. No transfer follows
 // a redirect, and an answer is kept up to a bound (kMaxRicevuti unless set): a server that sends
 // more, or without end, has its transfer ended there. A transfer runs
-// to its end inside the call, on a thread of its own, while a local event loop without user
-// input keeps the windows painting (and the loopback servers of the tests answering), also
-// while libcurl waits for an answer without returning (the end of an e-mail, the goodbye); nothing
-// the user does starts a second transfer meanwhile, and a transfer asked while one runs is refused
-// at once.
+// to its end inside the call, on a thread of its own, while this thread goes on with the wait
+// its caller gives (the commands' step that lets events run: the windows keep painting, the
+// loopback servers of the tests answer), also while libcurl waits for an answer without
+// returning (the end of an e-mail, the goodbye). The caller's step decides what is heard
+// meanwhile; nothing it does cuts a transfer under way (a request the other side may have
+// taken is never left halfway), and a transfer asked while one runs is refused at once.
 //
 // One Transfer object keeps its connection between operations (an FTP login stays open from
 // the first operation to close()). Every command sent on an FTP or SMTP connection can be
@@ -48,10 +49,14 @@ struct TransferResult
 // What a transfer keeps of an answer unless told otherwise: plenty for a page or a JSON reply.
 constexpr qsizetype kMaxRicevuti = 64 * 1024;
 
+// What this thread does, again and again, while a transfer runs: the caller's step that lets
+// events run. Empty: the thread only waits.
+using WaitStep = std::function<void()>;
+
 class Transfer
 {
 public:
-    Transfer();
+    explicit Transfer(WaitStep whileWaiting);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -99,6 +104,7 @@ private:
     qsizetype maxReceived_ = kMaxRicevuti;
     bool passive_ = true;
     std::function<void(const QString&)> log_;
+    WaitStep whileWaiting_;
 };
 
 // True while a transfer is running.

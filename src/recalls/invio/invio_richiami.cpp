@@ -379,12 +379,12 @@ bool TInvioRichiami::ConnettiSMTP(const TImpostazioniEmail& e)
     smtp_.reset();
     bool raggiunto = false;
     if (!e.Server.isEmpty()) {
-        os::Transfer prova;
+        os::Transfer prova(AttesaInvio);
         prepara(prova);
         raggiunto = prova.smtpReach(e.Url()).ok;
     }
     if (raggiunto) {
-        smtp_ = std::make_unique<os::Transfer>();
+        smtp_ = std::make_unique<os::Transfer>(AttesaInvio);
         prepara(*smtp_);
     }
     if (!raggiunto) {

@@ -3,6 +3,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/transfer.h"
 #include "platform/ui/prompts.h"
+#include "recalls/sms/sms.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,8 @@
 
 namespace recalls {
 
-TNimWebForm::TNimWebForm(QObject* owner) : QObject(owner), t_(std::make_unique<os::Transfer>())
+TNimWebForm::TNimWebForm(QObject* owner)
+    : QObject(owner), t_(std::make_unique<os::Transfer>(AttesaInvio))
 {
     setObjectName(QStringLiteral("NimWebForm"));
     t_->setLog([this](const QString& riga) { Riga(riga); });
@@ -230,7 +232,7 @@ bool Incerta(const os::TransferResult& r)
 
 bool TNimWebForm::EseguiPhp(const QString& pagina, QString* errore)
 {
-    os::Transfer http;
+    os::Transfer http(AttesaInvio);
     http.setTimeouts(kAttesaWatchdog, 120);
     const os::TransferResult r = http.httpGet(Pagina(pagina));
     motivo_.clear();
@@ -248,7 +250,7 @@ bool TNimWebForm::ScaricaPhp(const QString& file, const QString& pagina, QPlainT
 {
     memo_ = memo;
     Riga(QStringLiteral("Scaricamento file contatti..."));
-    os::Transfer http;
+    os::Transfer http(AttesaInvio);
     http.setTimeouts(kAttesaWatchdog, 120);
     const os::TransferResult r = http.httpGet(Pagina(pagina));
     if (!r.ok) {

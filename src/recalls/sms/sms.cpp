@@ -408,6 +408,11 @@ bool InvioInCorso()
     return os::httpBusy();
 }
 
+void AttesaInvio()
+{
+    core::PompaEventi();
+}
+
 TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
                           const QString& testo)
 {
@@ -426,7 +431,8 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
                              QStringLiteral("\" -d \"text=") + testo + QStringLiteral("\" "));
     const QByteArray corpo =
         Campo("from", p.Mittente) + '&' + Campo("to", destinatario) + '&' + Campo("text", testo);
-    const os::HttpReply h = os::postForm(indirizzo, p.AuthKey, p.AuthSecret, corpo, p.Attesa);
+    const os::HttpReply h =
+        os::postForm(indirizzo, p.AuthKey, p.AuthSecret, corpo, p.Attesa, AttesaInvio);
     r.Stato = h.status;
     r.Corpo = h.body;
     r.ErroreRete = h.error;

@@ -150,6 +150,14 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& parametri, const QString& numeroP
                           const QString& testo);
 // True while a send is waiting for the gateway.
 bool InvioInCorso();
+// What every send of the recalls and of the single SMS does while it waits for its server: the
+// events run through the commands' one step (core::PompaEventi), so the windows keep painting
+// and a window's close is heard at once (the recalls window refuses it with its word; another
+// keeps it until the send returns). No window hears the user's input meanwhile: a send has no
+// stop of its own, and a search or a command opened from the window would hold the send until
+// it closed. The step's answer that a close waits (the program's end) stops nothing: the request
+// under way runs to its end and the batch goes on, each recall marked as its answer says.
+void AttesaInvio();
 
 // Writes the LOGSMSINVIATI row of one send (PROCEDURA "SMSMULTI" or "SMSSINGOLO") on the
 // context's default transaction, committed retaining; sender, text and outcome are stored with
