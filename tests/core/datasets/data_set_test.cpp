@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using core::TDataSet;
 using core::TDataSetMemoria;
 using core::TDataSetQuery;
@@ -60,6 +62,40 @@ TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
     EXPECT_FALSE(q.AltreDaLeggere());
     EXPECT_EQ(modello.rowCount(), 1000);
     EXPECT_EQ(modello.data(modello.index(999, 1)).toString(), "riga 1000");
+}
+
+// What means the whole answer counts every row of it, whatever a view has read; a read that
+// may be stopped is told how far it has come, and stopped it keeps what it read and reads on
+// from there when asked again.
+TEST_F(DataSet, TheWholeAnswerIsEveryRowAndItsReadStopsWhereAsked)
+{
+    TDataSetQuery q(*archivio);
+    q.SQL = {QStringLiteral("SELECT ID, NOME FROM R"), QStringLiteral("ORDER BY ID")};
+    q.Apri();
+    ASSERT_LT(q.NumeroRighe(), 1000);
+    QList<int> letti;
+    EXPECT_FALSE(q.LeggiTutte([&](int n) {
+        letti << n;
+        return false;
+    }));
+    ASSERT_EQ(letti.size(), 1);
+    EXPECT_EQ(letti[0], q.NumeroRighe());
+    EXPECT_LT(q.NumeroRighe(), 1000);
+    EXPECT_TRUE(q.AltreDaLeggere());
+
+    letti.clear();
+    EXPECT_TRUE(q.LeggiTutte([&](int n) {
+        letti << n;
+        return true;
+    }));
+    EXPECT_EQ(letti.value(letti.size() - 1), 1000);
+    EXPECT_TRUE(std::is_sorted(letti.begin(), letti.end()));
+    EXPECT_EQ(q.ValoreIn(999, 1).toString(), "riga 1000");
+
+    q.Chiudi();
+    q.Apri();
+    EXPECT_EQ(q.NumeroRigheTutte(), 1000);
+    EXPECT_EQ(q.NumeroRighe(), 1000);
 }
 
 TEST_F(DataSet, FieldsKnowTheirOriginAndExpressionsHaveNone)
