@@ -4,7 +4,9 @@
 
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
+#include "core/grid/qor_grid.h"
 #include "core/ui/campo_testo.h"
+#include "core/ui/viste.h"
 #include "core/windows/finestra_modulo.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
@@ -17,14 +19,20 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +337,124 @@ TEST(Guardia, AClosedWindowsListTakesNothingFromACellEditorStillOpen)
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(editor, &tab);
         EXPECT_EQ(modello.data(modello.index(0, 0)).toString(), QString::fromUtf8(c.nellaLista));
+    }
+}
+
+// The handlers a list, a memo, the shared grid or a scroll area of a window has for what its
+// viewport hands it, what they ran and whether they fail.
+struct GestoriDelViewport
+{
+    QStringList eseguiti;
+    bool falliscono = false;
+    void Esegui(const char* gestore)
+    {
+        eseguiti << QString::fromLatin1(gestore);
+        if (falliscono)
+            throw core::ErroreUtente(QStringLiteral("La riga non è leggibile."));
+    }
+};
+
+template <typename B> class ConGestoriDelViewport : public B
+{
+public:
+    template <typename... A>
+    explicit ConGestoriDelViewport(GestoriDelViewport& gestori, A&&... argomenti)
+        : B(std::forward<A>(argomenti)...), gestori_(gestori)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { gestori_.Esegui("pressione"); }
+    void wheelEvent(QWheelEvent*) override { gestori_.Esegui("rotella"); }
+    void contextMenuEvent(QContextMenuEvent*) override { gestori_.Esegui("menu"); }
+    void dragEnterEvent(QDragEnterEvent*) override { gestori_.Esegui("trascinamento"); }
+
+private:
+    GestoriDelViewport& gestori_;
+};
+
+// What the user does on a list's rows, a memo's text or a page's frames reaches the widget
+// through its viewport, not through its own events: there too the handlers run inside the
+// guard (what they throw is shown, the program goes on) and none runs once the window is
+// closed.
+TEST(Guardia, WhatAViewportHandsItsWidgetRunsInsideTheGuardAndNotOnceTheWindowIsClosed)
+{
+    using Crea = std::function<QAbstractScrollArea*(QWidget*, GestoriDelViewport&)>;
+    const struct
+    {
+        const char* nome;
+        Crea crea;
+    } widget[] = {
+        {"list",
+         [](QWidget* f, GestoriDelViewport& g) {
+             return new ConGestoriDelViewport<core::TVista<QListView>>(g, core::UsoVista::Record,
+                                                                       f);
+         }},
+        {"memo",
+         [](QWidget* f, GestoriDelViewport& g) {
+             return new ConGestoriDelViewport<core::TMemoTesto>(g, f);
+         }},
+        {"shared grid",
+         [](QWidget* f, GestoriDelViewport& g) {
+             return new ConGestoriDelViewport<core::TQorGrid>(g, f);
+         }},
+        {"scroll area",
+         [](QWidget* f, GestoriDelViewport& g) {
+             return new ConGestoriDelViewport<core::TConGuardia<QScrollArea>>(g, f);
+         }},
+    };
+    QMimeData trascinato;
+    trascinato.setText(QStringLiteral("Rossi"));
+    const QPointF punto(5, 5);
+    const std::function<std::unique_ptr<QEvent>()> eventi[] = {
+        [&] {
+            return std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, punto, punto,
+                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        },
+        [&] {
+            return std::make_unique<QWheelEvent>(punto, punto, QPoint(), QPoint(0, -120),
+                                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                                 false);
+        },
+        [&] {
+            return std::make_unique<QContextMenuEvent>(QContextMenuEvent::Mouse, punto.toPoint());
+        },
+        [&] {
+            return std::make_unique<QDragEnterEvent>(punto.toPoint(), Qt::CopyAction, &trascinato,
+                                                     Qt::LeftButton, Qt::NoModifier);
+        },
+    };
+    const QStringList tutti{"pressione", "rotella", "menu", "trascinamento"};
+    const QString errore = QStringLiteral("La riga non è leggibile.");
+    for (const auto& w : widget) {
+        for (const bool chiusa : {false, true}) {
+            SCOPED_TRACE(std::string(w.nome) + (chiusa ? ", window closed" : ", handlers fail"));
+            ui::ScopedPrompts prompts;
+            core::TFinestraModulo f(nullptr, nullptr, 0);
+            GestoriDelViewport gestori;
+            QAbstractScrollArea* area = w.crea(&f, gestori);
+            area->viewport()->setAcceptDrops(true);
+            f.resize(300, 200);
+            area->resize(200, 150);
+            f.show();
+            if (chiusa) {
+                ASSERT_TRUE(f.close());
+            }
+            gestori.falliscono = true;
+            QStringList usciti;
+            for (const auto& evento : eventi) {
+                const std::unique_ptr<QEvent> e = evento();
+                try {
+                    QCoreApplication::sendEvent(area->viewport(), e.get());
+                } catch (...) {
+                    usciti << QString::number(e->type());
+                }
+            }
+            EXPECT_EQ(usciti, QStringList{}) << "a handler's failure left the guard";
+            EXPECT_EQ(gestori.eseguiti, chiusa ? QStringList{} : tutti);
+            EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
+                      chiusa ? QStringList{} : QStringList(tutti.size(), errore));
+        }
     }
 }
 

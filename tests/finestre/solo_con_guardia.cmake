@@ -4,8 +4,10 @@ cmake_minimum_required(VERSION 3.20)
 # signals are connected with core::Collega and windows, widgets and event filters derive from
 # core::TConGuardia. This script fails on a source under SRC that connects a signal directly,
 # defers a call through Qt, hands a menu's entry or a shortcut a slot of its own, or filters
-# events with an eventFilter of its own (its code would run outside the guard), or derives a
-# class straight from a Qt widget class (its events would), naming each line.
+# events with an eventFilter of its own (its code would run outside the guard), derives a class
+# straight from a Qt widget class (its events would), takes events before the guard (an event or
+# a native event of its own, a native event filter) or has a timer's, a posted event's or a
+# child's handler in a class that is not on the guard, naming each line.
 #
 # The sources that may do so, one a line, each under its reason. An allowance must name a
 # source that does one of those things: one that names nothing (a file gone, or one that no
@@ -78,8 +80,53 @@ function(chiusa chiamata risultato)
     endif()
 endfunction()
 
+# Every Qt widget class: those whose name says so, and those of Qt's widgets whose name does not.
+set(classe_widget_qt
+    "Q[A-Za-z]*(Widget|Dialog|Window|Frame|View|Edit|Button|Box|Label|Menu|Bar|Area)"
+    "QAbstractSlider|QDial|QErrorMessage|QLCDNumber|QRubberBand|QSizeGrip|QSlider|QSplashScreen"
+    "QSplitter|QSplitterHandle|QTextBrowser|QWizard|QWizardPage")
+string(JOIN "|" classe_widget_qt ${classe_widget_qt})
+
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h")
 list(SORT sorgenti)
+
+# The classes of the sources and what each derives from (basi_<name>), to tell a class on the
+# guard, whose event() runs its handlers inside it, from one that is not.
+set(testa_classe "(^|[^A-Za-z_0-9])(class|struct)[ \t]+([A-Za-z_0-9]+)[ \t]*(final[ \t]*)?:([^:].*)$")
+foreach(f IN LISTS sorgenti)
+    file(STRINGS "${SRC}/${f}" teste REGEX "(class|struct)[ \t]")
+    foreach(riga IN LISTS teste)
+        string(REGEX REPLACE "//.*$" "" riga "${riga}")
+        if(riga MATCHES "${testa_classe}")
+            string(APPEND basi_${CMAKE_MATCH_3} " ${CMAKE_MATCH_5}")
+        endif()
+    endforeach()
+endforeach()
+
+# Whether the class `nome` derives, through the classes of the sources, from core::TConGuardia.
+function(sulla_guardia nome risultato)
+    set(da_vedere "${nome}")
+    set(visti "")
+    while(da_vedere)
+        list(POP_FRONT da_vedere c)
+        if(c IN_LIST visti)
+            continue()
+        endif()
+        list(APPEND visti "${c}")
+        if("${basi_${c}}" MATCHES "(^|[^A-Za-z_0-9])TConGuardia[ \t]*<")
+            set(${risultato} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*" nomi "${basi_${c}}")
+        foreach(b IN LISTS nomi)
+            if(DEFINED basi_${b})
+                list(APPEND da_vedere "${b}")
+            endif()
+        endforeach()
+    endwhile()
+    set(${risultato} FALSE PARENT_SCOPE)
+endfunction()
+
 set(violazioni "")
 set(usati "")
 foreach(f IN LISTS sorgenti)
@@ -89,17 +136,37 @@ foreach(f IN LISTS sorgenti)
     # its ")" (a few lines at most), and named by its first line.
     set(chiamata "")
     set(n 0)
+    # The class whose body the line lies in, as far as the last class begun above it tells.
+    set(classe "")
     foreach(riga IN LISTS righe)
         math(EXPR n "${n} + 1")
         senza_stringhe("${riga}" codice)
         string(REGEX REPLACE "//.*$" "" codice "${codice}")
+        if(codice MATCHES "${testa_classe}")
+            set(classe "${CMAKE_MATCH_3}")
+        endif()
+        # A handler that QObject::event() calls: inside the guard only in a class on it.
+        set(gestore_fuori FALSE)
+        if(codice MATCHES "(^|[^A-Za-z_0-9])void +(([A-Za-z_0-9]+ *:: *)*)(timerEvent|customEvent|childEvent) *\\(")
+            # Defined apart (X::timerEvent), the handler is its class's; declared, the one above.
+            set(classe_del_gestore "${classe}")
+            if(CMAKE_MATCH_2 MATCHES "([A-Za-z_0-9]+) *:: *$")
+                set(classe_del_gestore "${CMAKE_MATCH_1}")
+            endif()
+            sulla_guardia("${classe_del_gestore}" guardata)
+            if(NOT guardata)
+                set(gestore_fuori TRUE)
+            endif()
+        endif()
         if(NOT chiamata STREQUAL "")
             string(APPEND chiamata " ${codice}")
             math(EXPR seguito "${seguito} + 1")
         elseif(riga MATCHES "(^|[^A-Za-z_0-9])connect\\("
                OR riga MATCHES "(singleShot|invokeMethod|callOnTimeout)\\("
                OR riga MATCHES "(^|[^A-Za-z_0-9])bool +([A-Za-z_0-9]+ *:: *)*eventFilter *\\("
-               OR riga MATCHES "public +Q[A-Za-z]*(Widget|Dialog|Window|Frame|View|Edit|Button|Box|Label|Menu|Bar)([^A-Za-z_0-9]|$)")
+               OR codice MATCHES "(^|[^A-Za-z_0-9])bool +([A-Za-z_0-9]+ *:: *)*(event|nativeEvent|nativeEventFilter) *\\("
+               OR gestore_fuori
+               OR riga MATCHES "public +(${classe_widget_qt})([^A-Za-z_0-9]|$)")
             # Indented, so that the message keeps each line whole.
             string(APPEND trovate "  ${f}:${n}: ${riga}\n")
         elseif(codice MATCHES "(^|[^A-Za-z_0-9])(addAction|QShortcut[ A-Za-z_0-9]*) *\\(")

@@ -5,9 +5,10 @@ cmake_minimum_required(VERSION 3.20)
 # which keeps input away from the windows beneath. This script fails on every line of a source
 # under SRC that pumps events any other way, naming each line:
 # - Qt's processEvents, in any form (QCoreApplication::, QApplication::, qApp->, an event
-#   dispatcher's);
+#   dispatcher's), and its sendPostedEvents, which runs the events waiting as a loop would;
 # - the platform's pump, ui::deliverPendingEvents, outside the step;
-# - a local event loop of its own (QEventLoop) outside the places listed, each a wait the guard
+# - a local event loop of its own (QEventLoop: on the stack, with new, std::make_unique or
+#   std::make_shared, or a class of its own) outside the places listed, each a wait the guard
 #   sees as it sees a question's.
 set(ammessi_pompa
     # The pump itself, and the step that is the library's one way to it.
@@ -34,9 +35,9 @@ foreach(f IN LISTS sorgenti)
         if(riga MATCHES "^[ \t]*//")
             continue()
         endif()
-        if(riga MATCHES "processEvents[ \t]*\\("
+        if(riga MATCHES "(processEvents|sendPostedEvents)[ \t]*\\("
            OR (riga MATCHES "deliverPendingEvents[ \t]*\\(" AND NOT f IN_LIST ammessi_pompa)
-           OR (riga MATCHES "QEventLoop[ \t]+[A-Za-z_]|QEventLoop[ \t]*[({]|new[ \t]+QEventLoop"
+           OR (riga MATCHES "QEventLoop[ \t]+[A-Za-z_]|QEventLoop[ \t]*[({]|new[ \t]+QEventLoop|make_(unique|shared)[ \t]*<[ \t]*QEventLoop|public[ \t]+QEventLoop"
                AND NOT f IN_LIST ammessi_ciclo))
             string(APPEND violazioni "  ${f}:${n}: ${riga}\n")
         endif()

@@ -8,8 +8,9 @@
 //
 // Windows connect their signals with Collega (never with QObject::connect), defer calls with
 // Differisci (never with QTimer::singleShot) and derive from TConGuardia<their Qt base>, which
-// runs every event the window receives (keys, mouse, close, show, paint) and every event it
-// filters for its children inside the guard.
+// runs every event the window receives (keys, mouse, close, show, paint), those a list, a memo or
+// a scroll area receives through its viewport, and every event it filters for its children
+// inside the guard.
 //
 // The guard also knows whose handlers are running, so that no window goes under a command of
 // its own. A window (or any widget made on TConGuardia) asked to close while a handler of its
@@ -21,10 +22,11 @@
 // A window whose close is accepted, which may have released what its handlers work on (its
 // call: context, archives, data module), is marked closed (SegnaChiusa) until it is shown
 // again: from then on nothing whose context lies inside it runs through the guard (a slot, a
-// timer's, a deferred call, an event filter, an event of its own code: keys, mouse, focus,
-// paint), however long its deletion waits; its deletion, its close, its showing and Qt's own
-// upkeep of it still go through. A widget made on TConGuardia is marked so as its deletion
-// begins, whether it was closed or not.
+// timer's, a deferred call, an event filter, an event of its own code: keys, mouse, wheel,
+// context menu, shortcut, focus, paint, the pointer entering or leaving, a drag or a drop, on a
+// widget or on a list's or a memo's viewport), however long its deletion waits; its deletion,
+// its close, its showing and Qt's own upkeep of it still go through. A widget made on TConGuardia
+// is marked so as its deletion begins, whether it was closed or not.
 
 #include <QEvent>
 #include <QFileDevice>
@@ -39,6 +41,7 @@
 #include <type_traits>
 #include <utility>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace db {
@@ -188,15 +191,45 @@ template <typename Slot> void Differisci(int ms, const QObject* contesto, Slot s
     });
 }
 
-// A window or widget of the library, or any object of it that filters events (a delegate for
-// its editors, a helper watching a list): every event it receives, and every event it filters
-// for another object, is handled inside the guard. The two entry points are final, so no handler
-// of a derived window can run outside the guard: a window that filters events for its children
-// overrides FiltroEventi instead of eventFilter.
-template <typename Base> class TConGuardia : public Base
+namespace detail {
+
+// A scroll area's viewport (a list's rows, a memo's text, the frames of a page) hands its mouse,
+// wheel, paint, drag and menu events to the area's viewportEvent, never to its event(): the
+// guard takes them there as it takes the area's own.
+template <typename Base> class TAreaConGuardia : public Base
 {
 public:
     using Base::Base;
+
+protected:
+    bool viewportEvent(QEvent* e) final
+    {
+        if (EventoDelGestore(e) && InFinestraChiusa(this))
+            return false;
+        const TGestoreInCorso inCorso(this);
+        bool gestito = false;
+        Guardia([&] { gestito = Base::viewportEvent(e); });
+        return gestito;
+    }
+};
+
+template <typename Base>
+using BaseConGuardia =
+    std::conditional_t<std::is_base_of_v<QAbstractScrollArea, Base>, TAreaConGuardia<Base>, Base>;
+
+} // namespace detail
+
+// A window or widget of the library, or any object of it that filters events (a delegate for
+// its editors, a helper watching a list): every event it receives, and every event it filters
+// for another object, is handled inside the guard (a scroll area's viewport's too). The entry
+// points are final, so no handler of a derived window can run outside the guard: a window that
+// filters events for its children overrides FiltroEventi instead of eventFilter.
+template <typename Base> class TConGuardia : public detail::BaseConGuardia<Base>
+{
+    using Sotto = detail::BaseConGuardia<Base>;
+
+public:
+    using Sotto::Sotto;
     // Its own part and that of the classes made on it are gone from here on, while Qt's part
     // still closes it, hides it and moves the focus out of it (a window deleted open, or deleted
     // with its owner): nothing inside it runs through the guard on the way out.

@@ -1038,13 +1038,6 @@ bool TQorGrid::FiltroEventi(QObject* o, QEvent* e)
     return QTableView::eventFilter(o, e);
 }
 
-bool TQorGrid::viewportEvent(QEvent* e)
-{
-    bool gestito = false;
-    Guardia([&] { gestito = TConGuardia<QTableView>::viewportEvent(e); });
-    return gestito;
-}
-
 void TQorGrid::paintEvent(QPaintEvent* e)
 {
     TConGuardia<QTableView>::paintEvent(e);

@@ -204,8 +204,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    // The mouse and paint events of the cells reach the grid here, not through event().
-    bool viewportEvent(QEvent* e) override;
     // The cells as the table view paints them, then the grid's lines (see DisegnaLinee).
     void paintEvent(QPaintEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
