@@ -5,6 +5,7 @@
 #include "core/ui/tastiera.h"
 #include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
 
@@ -83,8 +84,7 @@ bool TCalcPrProForm::ButtonCalcolaClick()
     const TCalcoloPrezzi c =
         CalcolaPrezzi(Leggi(EditPrezzo), Leggi(EditPercentuale), Leggi(EditNetto));
     if (!c.Valido) {
-        ui::prompts().warning(c.Errore);
-        EditPercentuale->setFocus();
+        core::AvvisoSulCampo(EditPercentuale, c.Errore);
         return false;
     }
     EditPrezzo->setText(Testo(c.P));

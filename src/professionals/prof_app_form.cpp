@@ -525,7 +525,7 @@ void TProfAppForm::Inizializzazione()
             dati_->Professionista(core::ConAccentoAcuto(codice)).isEmpty() &&
             FrameProfAppEdit2->EditCodiceCollegamento->property("avvisato").toString() != codice) {
             FrameProfAppEdit2->EditCodiceCollegamento->setProperty("avvisato", codice);
-            ui::prompts().warning(kProfessInesistente);
+            core::AvvisoSulCampo(FrameProfAppEdit2->EditCodiceCollegamento, kProfessInesistente);
         }
     });
     Collega(e->ButtonCodiceCollegamento, &QPushButton::clicked, this, [this] {

@@ -395,7 +395,8 @@ bool TFrameRefertiEdit2::EditIDFatturaExit()
     const QString id = Campi.EditIDFattura->text().trimmed();
     if (id.isEmpty() || dati_->EsisteDocumento(id, Serie()))
         return true;
-    ui::prompts().warning(QStringLiteral("Attenzione: impostata una fattura inesistente"));
+    core::AvvisoSulCampoInUscita(Campi.EditIDFattura,
+                                 QStringLiteral("Attenzione: impostata una fattura inesistente"));
     return false;
 }
 
@@ -404,7 +405,9 @@ bool TFrameRefertiEdit2::EditCodiceClienteExit()
     const QString codice = Campi.EditCodiceCliente->text();
     if (codice.isEmpty() || !dati_->DecodificaCliente(codice).isEmpty())
         return true;
-    ui::prompts().warning(QStringLiteral("Attenzione: impostato un codice cliente inesistente"));
+    core::AvvisoSulCampoInUscita(
+        Campi.EditCodiceCliente,
+        QStringLiteral("Attenzione: impostato un codice cliente inesistente"));
     return false;
 }
 
@@ -413,7 +416,8 @@ bool TFrameRefertiEdit2::EditCodiceProfessionistaExit()
     const QString codice = Campi.EditCodiceProfessionista->text();
     if (codice.isEmpty() || !dati_->DecodificaProfessionista(codice).isEmpty())
         return true;
-    ui::prompts().warning(
+    core::AvvisoSulCampoInUscita(
+        Campi.EditCodiceProfessionista,
         QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
     return false;
 }
@@ -433,19 +437,14 @@ bool TFrameRefertiEdit2::FiltroEventi(QObject* o, QEvent* e)
                 bool& b;
                 ~Sblocca() { b = false; }
             } sblocca{controllo_};
-            bool passa = true;
+            // A refusing check hands the keyboard back once the field has handled its
+            // focus-out.
             if (o == Campi.EditIDFattura)
-                passa = EditIDFatturaExit();
+                EditIDFatturaExit();
             else if (o == Campi.EditCodiceCliente)
-                passa = EditCodiceClienteExit();
+                EditCodiceClienteExit();
             else if (o == Campi.EditCodiceProfessionista)
-                passa = EditCodiceProfessionistaExit();
-            // The keyboard goes back once the field has handled its focus-out: given now, the
-            // field would end its own focus-out with the keyboard and no caret.
-            if (!passa) {
-                auto* campo = static_cast<QWidget*>(o);
-                core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
-            }
+                EditCodiceProfessionistaExit();
         }
     }
     return TConGuardia<QWidget>::FiltroEventi(o, e);

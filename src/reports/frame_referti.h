@@ -89,8 +89,8 @@ public:
     // The series of the document the ID field names: the loaded report's while the ID is the
     // one loaded and no invoice was picked, an invoice otherwise (typed or picked).
     int Serie() const;
-    // Leaving the code fields: false when the code is not there, said in a box (the field's
-    // focus-out then hands the keyboard back to it, in sight).
+    // Leaving the code fields: false when the code is not there, said in a box (the keyboard
+    // back on the field, in sight, once its focus-out is over).
     bool EditIDFatturaExit();
     bool EditCodiceClienteExit();
     bool EditCodiceProfessionistaExit();

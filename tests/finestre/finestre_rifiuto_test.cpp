@@ -33,6 +33,9 @@ struct CasoRifiuto
     const char* campo;
     const char* testo;
     const char* rifiuto;
+    // Whether the window's scroll areas can take the field out of sight (an edit page short
+    // enough to fit whole in the shortest window cannot).
+    bool scorre = true;
 };
 
 void PrintTo(const CasoRifiuto& c, std::ostream* os)
@@ -54,6 +57,9 @@ const std::vector<CasoRifiuto>& CasiDiRifiuto()
         // The reports: the patient's code.
         {"RefertiCliente", "Referti", "EditCodiceCliente", "ZQZQZQ",
          "Attenzione: impostato un codice cliente inesistente"},
+        // The agenda profiles: the register professional the profile is linked to.
+        {"ProfiloAgendaCollegamento", "ProfiliAgenda", "EditCodiceCollegamento", "9999",
+         "Attenzione: impostato un codice professionista collegato inesistente", false},
     };
     return casi;
 }
@@ -141,8 +147,10 @@ TEST_P(RifiutoAllUscita, SaysItOnceAndGivesTheFieldTheKeyboardInSight)
             QTest::keyClicks(campo, QLatin1String(caso.testo));
             ASSERT_EQ(campo->text(), QLatin1String(caso.testo));
             AttendiCalma(&w);
-            ASSERT_TRUE(ScorriVia(w, campo))
-                << caso.campo << " stays in sight however its window is scrolled";
+            if (caso.scorre) {
+                ASSERT_TRUE(ScorriVia(w, campo))
+                    << caso.campo << " stays in sight however its window is scrolled";
+            }
             ASSERT_TRUE(campo->hasFocus()) << "the scrolling took the keyboard from the field";
             const int mostrati = pilota.testi().size();
             QTest::keyClick(campo, uscita.tasto, uscita.modificatori);

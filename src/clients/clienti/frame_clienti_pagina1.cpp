@@ -370,7 +370,7 @@ bool UscitaCodiceNoto(QLineEdit* campo, Decodifica decodifica, const QString& av
 {
     if (campo->text().isEmpty() || decodifica())
         return true;
-    ui::prompts().warning(avviso);
+    core::AvvisoSulCampoInUscita(campo, avviso);
     campo->clear();
     return false;
 }
@@ -744,20 +744,16 @@ bool TFrameClientiPagina1Edit2::FiltroEventi(QObject* o, QEvent* e)
             return true;
         }
     }
+    // A refusing check hands the keyboard back once the field has handled its focus-out.
     if (e->type() == QEvent::FocusOut) {
-        bool passa = true;
         if (o == EditInviatoDa)
-            passa = EditInviatoDaExit();
+            EditInviatoDaExit();
         else if (o == EditMedicoCurante)
-            passa = EditMedicoCuranteExit();
+            EditMedicoCuranteExit();
         else if (o == EditAsl)
-            passa = EditAslExit();
+            EditAslExit();
         else if (o == EditCf)
-            passa = EditCfExit();
-        if (!passa) {
-            auto* campo = static_cast<QWidget*>(o);
-            core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
-        }
+            EditCfExit();
     }
     return core::TConGuardia<QWidget>::FiltroEventi(o, e);
 }
@@ -970,7 +966,7 @@ bool TFrameClientiPagina1Edit2::EditCfExit()
     if (core::ControllaCodiceFiscale(cf, true, messaggio))
         return true;
     if (!core::ControllaPartitaIva(cf, messaggioIva)) {
-        ui::prompts().warning(messaggio);
+        core::AvvisoSulCampoInUscita(EditCf, messaggio);
         return false;
     }
     // A VAT number in the fiscal-code field: said once, the second exit passes.
@@ -978,7 +974,8 @@ bool TFrameClientiPagina1Edit2::EditCfExit()
         AvvisoPartitaIva = false;
         return true;
     }
-    ui::prompts().warning(
+    core::AvvisoSulCampoInUscita(
+        EditCf,
         QStringLiteral("Attenzione: il codice fiscale è una partita iva (tab per proseguire)"));
     AvvisoPartitaIva = true;
     return false;

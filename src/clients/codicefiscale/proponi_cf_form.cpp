@@ -9,6 +9,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/icona_finestra.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -28,10 +29,30 @@ namespace clients {
 
 namespace {
 
+// A datum the code is computed from, missing or wrong: the refusal of its field.
+class DatoMancante : public core::ErroreUtente
+{
+public:
+    DatoMancante(QWidget* campo, const QString& messaggio)
+        : core::ErroreUtente(messaggio), campo_(campo)
+    {
+    }
+    QWidget* Campo() const { return campo_; }
+
+private:
+    QWidget* campo_;
+};
+
 [[noreturn]] void Manca(QWidget* campo, const QString& messaggio)
 {
-    campo->setFocus(Qt::OtherFocusReason);
-    throw core::ErroreUtente(messaggio);
+    throw DatoMancante(campo, messaggio);
+}
+
+// Says why the code cannot be computed: on the field it names, when it names one.
+void Avvisa(const core::ErroreUtente& e)
+{
+    const auto* mancante = dynamic_cast<const DatoMancante*>(&e);
+    core::AvvisoSulCampo(mancante ? mancante->Campo() : nullptr, e.messaggio());
 }
 
 } // namespace
@@ -143,8 +164,7 @@ void TProponiCFForm::SuddividiNominativo()
 void TProponiCFForm::ButtonProponiCognomeNomeClick()
 {
     if (MemoRagSoc->toPlainText().isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Rag. Soc. non compilata"));
-        MemoRagSoc->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(MemoRagSoc, QStringLiteral("Rag. Soc. non compilata"));
         return;
     }
     SuddividiNominativo();
@@ -194,7 +214,7 @@ void TProponiCFForm::ButtonCFClick()
         ProponiCF();
         EditCF->setFocus(Qt::OtherFocusReason);
     } catch (const core::ErroreUtente& e) {
-        ui::prompts().warning(e.messaggio());
+        Avvisa(e);
     }
 }
 
@@ -238,19 +258,17 @@ void TProponiCFForm::ButtonAggCodCatastaliClick()
 void TProponiCFForm::ButtonOkClick()
 {
     if (MemoRagSoc->toPlainText().isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: manca la ragione sociale"));
-        MemoRagSoc->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(MemoRagSoc, QStringLiteral("Attenzione: manca la ragione sociale"));
         return;
     }
     try {
         VerificaDatiAnagrafici();
     } catch (const core::ErroreUtente& e) {
-        ui::prompts().warning(e.messaggio());
+        Avvisa(e);
         return;
     }
     if (EditCF->text().isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: manca il codice fiscale"));
-        EditCF->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(EditCF, QStringLiteral("Attenzione: manca il codice fiscale"));
         return;
     }
     accept();

@@ -501,9 +501,8 @@ void TFrameClientiPagina2Edit2::ControllaCodice(QLineEdit* campo, const QString&
                                                     descrizione));
     if (esiste)
         return;
-    ui::prompts().warning(avviso);
+    core::AvvisoSulCampoInUscita(campo, avviso);
     campo->clear();
-    core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
 }
 
 void TFrameClientiPagina2Edit2::EditCodicePagamentoExit()
@@ -556,9 +555,9 @@ void TFrameClientiPagina2Edit2::EditCodiceBancaExit()
         RiempiBanca(banca);
         return;
     }
-    ui::prompts().warning(QStringLiteral("Attenzione: impostato codice banca inesistente"));
+    core::AvvisoSulCampoInUscita(EditCodiceBanca,
+                                 QStringLiteral("Attenzione: impostato codice banca inesistente"));
     EditCodiceBanca->clear();
-    core::Differisci(0, EditCodiceBanca, [this] { core::RiportaAlCampo(EditCodiceBanca); });
 }
 
 void TFrameClientiPagina2Edit2::EditCodiceBancaEnter()

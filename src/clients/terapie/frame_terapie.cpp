@@ -432,10 +432,10 @@ bool TFrameTerapieEdit2::Valori(QVariantMap& v,
     const auto data = [](core::TEditData* e, const char* nome, QVariant& valore) {
         const core::DataLetta d = core::LeggiData(e->text());
         if (!d.ok() && d.esito != core::EsitoLettura::Vuota) {
-            ui::prompts().warning(
+            core::AvvisoSulCampo(
+                e,
                 QStringLiteral("Impostare una data valida per \"%1\"").arg(QLatin1String(nome)));
             e->clear();
-            e->setFocus();
             return false;
         }
         valore = d.ok() ? QVariant(d.data) : QVariant();

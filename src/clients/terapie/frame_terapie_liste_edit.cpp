@@ -10,6 +10,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -836,14 +837,14 @@ void TFrameTerapieListeEdit::ButtonPrestazioneClick()
 {
     const QString professionista = EditProfessionista->text();
     if (professionista.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        EditProfessionista->setFocus();
+        core::AvvisoSulCampo(EditProfessionista,
+                             QStringLiteral("E' necessario specificare prima il professionista"));
         return;
     }
     QString descrizione, collegato;
     if (!AgganciaProfApp(professionista, descrizione, collegato)) {
-        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
-        EditProfessionista->setFocus();
+        core::AvvisoSulCampo(EditProfessionista,
+                             QStringLiteral("Specificare un professionista esistente"));
         return;
     }
     core::TRichiestaQor r;

@@ -369,4 +369,12 @@ void AvvisoSulCampo(QWidget* campo, const QString& testo)
     RiportaAlCampo(rifiutato);
 }
 
+void AvvisoSulCampoInUscita(QWidget* campo, const QString& testo)
+{
+    const QPointer<QWidget> rifiutato(campo);
+    ui::prompts().warning(testo);
+    if (QWidget* c = rifiutato.data())
+        Differisci(0, c, [c] { RiportaAlCampo(c); });
+}
+
 } // namespace core

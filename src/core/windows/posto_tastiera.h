@@ -94,4 +94,9 @@ void RiportaAlCampo(QWidget* campo);
 // field's exit check, still running, would run again inside its own box (a second box).
 void AvvisoSulCampo(QWidget* campo, const QString& testo);
 
+// The same refusal said by a check that runs inside the field's focus-out event, before the
+// field has handled it: the box now, the keyboard back once the event is over. Given back at
+// once, the field would then end its own focus-out with the keyboard and no caret.
+void AvvisoSulCampoInUscita(QWidget* campo, const QString& testo);
+
 } // namespace core

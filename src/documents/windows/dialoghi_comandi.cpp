@@ -1,6 +1,7 @@
 #include "documents/windows/dialoghi_comandi.h"
 
 #include "core/ui/icona_finestra.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QButtonGroup>
@@ -140,10 +141,10 @@ TTipoPagForm::TTipoPagForm(QWidget* owner) : TConGuardia<QDialog>(owner)
             [this] {
                 if (!RiferimentoInUso() || !CodiceRiferimento().isEmpty())
                     return true;
-                ui::prompts().warning(QStringLiteral("Quando si imposta pagamento \"altro\" è "
-                                                     "necessario indicare il riferimento per "
-                                                     "incasso"));
-                ComboRifIncasso->setFocus();
+                core::AvvisoSulCampo(ComboRifIncasso,
+                                     QStringLiteral("Quando si imposta pagamento \"altro\" è "
+                                                    "necessario indicare il riferimento per "
+                                                    "incasso"));
                 return false;
             });
     Collega(RadioPagamento, &TGruppoRadio::Cliccato, this, [this] { RadioPagamentoClick(); });

@@ -1418,11 +1418,8 @@ bool TFrameFattureEdit2::FiltroEventi(QObject* o, QEvent* e)
         else if (campo == EditCodicePrestazione && !prof.isEmpty() && !prest.isEmpty() &&
                  !VerificaEsistenzaPrestaz(c, prof, prest))
             avviso = QStringLiteral("Attenzione: impostato un codice prestazione inesistente");
-        if (!avviso.isEmpty()) {
-            // The box first; the keyboard goes back once the field has handled its focus-out.
-            ui::prompts().warning(avviso);
-            core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
-        }
+        if (!avviso.isEmpty())
+            core::AvvisoSulCampoInUscita(campo, avviso);
     }
     return TConGuardia<QFrame>::FiltroEventi(o, e);
 }

@@ -2,6 +2,7 @@
 
 #include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QHBoxLayout>
@@ -77,8 +78,7 @@ void TInsDataFattForm::OKBtnClick()
 {
     const QDate d = leggiData(EditDataFattura->text());
     if (!d.isValid() || (ultima_.isValid() && d < ultima_)) {
-        ui::prompts().warning(QStringLiteral("Impostare una data valida"));
-        EditDataFattura->setFocus();
+        core::AvvisoSulCampo(EditDataFattura, QStringLiteral("Impostare una data valida"));
         return;
     }
     EditDataFattura->setText(core::TestoData(d));

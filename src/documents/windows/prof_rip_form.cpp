@@ -11,6 +11,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
+#include "core/windows/posto_tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_testo.h"
@@ -278,8 +279,7 @@ QVariant TProfRipForm::Numero(QLineEdit* e, bool& ok)
     const core::TNumeroDigitato n = core::LeggiNumeroDigitato(testo);
     if (!n.Valido) {
         ok = false;
-        ui::prompts().warning(QStringLiteral("Attenzione: impostare un valore numerico valido"));
-        e->setFocus();
+        core::AvvisoSulCampo(e, QStringLiteral("Attenzione: impostare un valore numerico valido"));
         return {};
     }
     return n.Valore;
@@ -387,8 +387,8 @@ void TProfRipForm::ButtonPrestazioneClick()
     }
     const QString professionista = EditProfessionista->text().trimmed();
     if (professionista.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        EditProfessionista->setFocus();
+        core::AvvisoSulCampo(EditProfessionista,
+                             QStringLiteral("E' necessario specificare prima il professionista"));
         return;
     }
     core::TTabXForm* c = dm_->Contesto();

@@ -7,6 +7,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
@@ -217,8 +218,7 @@ void TQEsportaForm::ButtonOkClick()
 {
     const QString nome = EditNomeFile->text().trimmed();
     if (nome.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Indicare il nome del file"));
-        EditNomeFile->setFocus();
+        core::AvvisoSulCampo(EditNomeFile, QStringLiteral("Indicare il nome del file"));
         return;
     }
     Tipo = RadioTesto->isChecked()     ? QStringLiteral("Testo")

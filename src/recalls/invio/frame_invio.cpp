@@ -9,6 +9,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/invio_richiami.h"
@@ -146,13 +147,11 @@ bool TFrameRichiamiInvia::FiltraRichiami()
 {
     TFiltroInvio f;
     if (!Data(EditInizio, f.Inizio)) {
-        ui::prompts().warning(QStringLiteral("Impostare una data inizio valida"));
-        EditInizio->setFocus();
+        core::AvvisoSulCampo(EditInizio, QStringLiteral("Impostare una data inizio valida"));
         return false;
     }
     if (!Data(EditFine, f.Fine)) {
-        ui::prompts().warning(QStringLiteral("Impostare una data fine valida"));
-        EditFine->setFocus();
+        core::AvvisoSulCampo(EditFine, QStringLiteral("Impostare una data fine valida"));
         return false;
     }
     f.CodiceProfessionista = EditCodiceProfessionista->text().trimmed();

@@ -5,6 +5,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/frame_richiami.h"
@@ -178,22 +179,17 @@ void TInsRichiamoForm::ButtonCompAutoClick()
 
 void TInsRichiamoForm::ButtonOkClick()
 {
-    const auto avvisa = [](QWidget* campo, const QString& testo) {
-        ui::prompts().warning(testo);
-        if (campo)
-            campo->setFocus();
-    };
     if (RadioMesi[5]->isChecked()) {
         const QString testo = EditMesi->text().trimmed();
         bool ok = false;
         const int n = testo.toInt(&ok);
         if (testo.isEmpty()) {
-            avvisa(EditMesi, QStringLiteral("Specificare un numero di mesi"));
+            core::AvvisoSulCampo(EditMesi, QStringLiteral("Specificare un numero di mesi"));
             return;
         }
         // A recall is due after the service, never before it.
         if (!ok || n < 0) {
-            avvisa(EditMesi, QStringLiteral("Specificare un numero di mesi valido"));
+            core::AvvisoSulCampo(EditMesi, QStringLiteral("Specificare un numero di mesi valido"));
             return;
         }
     }
@@ -201,26 +197,27 @@ void TInsRichiamoForm::ButtonOkClick()
         const QString testo = EditData->text().trimmed();
         const core::DataLetta d = core::LeggiData(testo);
         if (d.esito == core::EsitoLettura::Vuota) {
-            avvisa(EditData, QStringLiteral("Specificare una data"));
+            core::AvvisoSulCampo(EditData, QStringLiteral("Specificare una data"));
             return;
         }
         if (!d.ok()) {
-            avvisa(EditData, QStringLiteral("Specificare una data valida"));
+            core::AvvisoSulCampo(EditData, QStringLiteral("Specificare una data valida"));
             return;
         }
         if (d.data < QDate::currentDate() && testo != QLatin1String("01/01/1999")) {
-            avvisa(EditData, QStringLiteral("La data richiamo non può essere precedente alla "
-                                            "data odierna (ad eccezione di 01/01/1999)"));
+            core::AvvisoSulCampo(EditData,
+                                 QStringLiteral("La data richiamo non può essere precedente alla "
+                                                "data odierna (ad eccezione di 01/01/1999)"));
             return;
         }
     }
     if (EditCellulare->text().isEmpty()) {
-        avvisa(nullptr, QStringLiteral("Specificare un numero di cellulare"));
+        ui::prompts().warning(QStringLiteral("Specificare un numero di cellulare"));
         return;
     }
     if (!NumeroCellulareSMS(EditCellulare->text())) {
-        avvisa(EditCellulare->isReadOnly() ? nullptr : EditCellulare,
-               AvvisoNonCellulare(EditCellulare->text()));
+        core::AvvisoSulCampo(EditCellulare->isReadOnly() ? nullptr : EditCellulare,
+                             AvvisoNonCellulare(EditCellulare->text()));
         return;
     }
     accept();
@@ -326,8 +323,7 @@ void TModRichiamoForm::ButtonOkClick()
     }
     if (Riga.value(QStringLiteral("TIPOINVIO")).toString() == QLatin1String("SMS") &&
         !NumeroCellulareSMS(EditCellulare->text())) {
-        ui::prompts().warning(AvvisoNonCellulare(EditCellulare->text()));
-        EditCellulare->setFocus();
+        core::AvvisoSulCampo(EditCellulare, AvvisoNonCellulare(EditCellulare->text()));
         return;
     }
     if (MemoTesto->toPlainText().isEmpty()) {

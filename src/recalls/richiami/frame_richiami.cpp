@@ -7,6 +7,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/richiami/dati_richiami.h"
@@ -46,13 +47,6 @@ const QStringList kDidascalieTipi{QStringLiteral("Sms"), QStringLiteral("Mail"),
 QString Testo(const QVariant& v)
 {
     return v.typeId() == QMetaType::QDate ? core::TestoData(v.toDate()) : core::TestoValore(v);
-}
-
-void Avvisa(QWidget* campo, const QString& testo)
-{
-    ui::prompts().warning(testo);
-    if (campo)
-        campo->setFocus();
 }
 
 // The recall's fields of the view or the entry frame, `v` giving a column's text.
@@ -383,22 +377,24 @@ bool TFrameRichiamiEdit2::Valori(QVariantMap& valori)
     const QString testoData = EditDataRichiamo->text().trimmed();
     const core::DataLetta data = core::LeggiData(testoData);
     if (data.esito == core::EsitoLettura::Vuota) {
-        Avvisa(EditDataRichiamo, QStringLiteral("Specificare la data richiamo"));
+        core::AvvisoSulCampo(EditDataRichiamo, QStringLiteral("Specificare la data richiamo"));
         return false;
     }
     if (!data.ok()) {
         EditDataRichiamo->clear();
-        Avvisa(EditDataRichiamo, QStringLiteral("Specificare una data valida per \"Richiamo\""));
+        core::AvvisoSulCampo(EditDataRichiamo,
+                             QStringLiteral("Specificare una data valida per \"Richiamo\""));
         return false;
     }
     const QString cliente = EditCodiceCliente->text().trimmed();
     if (cliente.isEmpty()) {
-        Avvisa(EditCodiceCliente, QStringLiteral("Specificare il paziente"));
+        core::AvvisoSulCampo(EditCodiceCliente, QStringLiteral("Specificare il paziente"));
         return false;
     }
     const TClienteRichiamo c = dati_->LeggiCliente(core::ConAccentoAcuto(cliente));
     if (!c.Trovato) {
-        Avvisa(EditCodiceCliente, QStringLiteral("Attenzione: paziente non trovato."));
+        core::AvvisoSulCampo(EditCodiceCliente,
+                             QStringLiteral("Attenzione: paziente non trovato."));
         return false;
     }
     const auto riempi = [](QLineEdit* e, const QString& valore) {
@@ -411,46 +407,50 @@ bool TFrameRichiamiEdit2::Valori(QVariantMap& valori)
     riempi(EditEmail, c.Email);
     const QString profApp = EditCodiceProfessionista->text().trimmed();
     if (profApp.isEmpty()) {
-        Avvisa(EditCodiceProfessionista, QStringLiteral("Specificare il medico"));
+        core::AvvisoSulCampo(EditCodiceProfessionista, QStringLiteral("Specificare il medico"));
         return false;
     }
     QString nome, collegamento;
     if (!AgganciaProfApp(profApp, nome, collegamento)) {
-        Avvisa(EditCodiceProfessionista, QStringLiteral("Attenzione: medico non trovato."));
+        core::AvvisoSulCampo(EditCodiceProfessionista,
+                             QStringLiteral("Attenzione: medico non trovato."));
         return false;
     }
     riempi(EditNomeProfessionista, nome);
     const QString servizio = EditCodicePrestazione->text().trimmed();
     if (servizio.isEmpty()) {
-        Avvisa(EditCodicePrestazione, QStringLiteral("Specificare la prestazione"));
+        core::AvvisoSulCampo(EditCodicePrestazione, QStringLiteral("Specificare la prestazione"));
         return false;
     }
     QString nomeServizio;
     if (!AgganciaPrestaz(servizio, collegamento, nomeServizio)) {
-        Avvisa(EditCodicePrestazione, QStringLiteral("Attenzione: prestazione non trovata."));
+        core::AvvisoSulCampo(EditCodicePrestazione,
+                             QStringLiteral("Attenzione: prestazione non trovata."));
         return false;
     }
     riempi(EditNomePrestazione, nomeServizio);
     switch (RadioTipoInvio->Indice()) {
     case 0:
         if (EditCellulare->text().isEmpty()) {
-            Avvisa(EditCellulare, QStringLiteral("Specificare un numero di cellulare."));
+            core::AvvisoSulCampo(EditCellulare,
+                                 QStringLiteral("Specificare un numero di cellulare."));
             return false;
         }
         if (!NumeroCellulareSMS(EditCellulare->text())) {
-            Avvisa(EditCellulare, AvvisoNonCellulare(EditCellulare->text()));
+            core::AvvisoSulCampo(EditCellulare, AvvisoNonCellulare(EditCellulare->text()));
             return false;
         }
         break;
     case 1:
         if (EditEmail->text().isEmpty()) {
-            Avvisa(EditEmail, QStringLiteral("Specificare un indirizzo mail."));
+            core::AvvisoSulCampo(EditEmail, QStringLiteral("Specificare un indirizzo mail."));
             return false;
         }
         break;
     case 2:
         if (EditTelefono->text().isEmpty()) {
-            Avvisa(EditTelefono, QStringLiteral("Specificare un numero di telefono."));
+            core::AvvisoSulCampo(EditTelefono,
+                                 QStringLiteral("Specificare un numero di telefono."));
             return false;
         }
         break;

@@ -5,6 +5,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/ending.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/frame_invio.h"
@@ -236,14 +237,14 @@ void TRichiamiForm::CercaPrestazione(const TCampiLookup& c)
 {
     const QString profApp = c.CodiceProfessionista->text().trimmed();
     if (profApp.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        c.CodiceProfessionista->setFocus();
+        core::AvvisoSulCampo(c.CodiceProfessionista,
+                             QStringLiteral("E' necessario specificare prima il professionista"));
         return;
     }
     const TProfAppRichiamo p = dati_->LeggiProfApp(core::ConAccentoAcuto(profApp));
     if (!p.Trovato) {
-        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
-        c.CodiceProfessionista->setFocus();
+        core::AvvisoSulCampo(c.CodiceProfessionista,
+                             QStringLiteral("Specificare un professionista esistente"));
         return;
     }
     const QString codice =
