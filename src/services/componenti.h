@@ -4,6 +4,7 @@
 // name as its object name.
 
 #include "core/text/date_utente.h"
+#include "core/ui/widget_nominati.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -25,11 +26,14 @@ template <typename T> T* Componente(QWidget* padre, const char* nome)
     return w;
 }
 
-// A flat button with its caption only, as the windows' speed buttons look.
+// A flat button with its caption only, as the windows' speed buttons look. A speed button
+// never takes the keyboard, neither from Tab nor from a click: a window opens on its first
+// field, Tab walks the fields only, and a click on a field's button gives that field the focus
+// (the window connects the click); its access key still presses it.
 inline QToolButton* PulsanteRapido(QWidget* padre, const char* nome, const QString& testo,
                                    int larghezzaMinima = 110)
 {
-    auto* b = Componente<QToolButton>(padre, nome);
+    auto* b = core::SenzaFuoco(Componente<QToolButton>(padre, nome));
     b->setText(testo);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -8,9 +8,11 @@
 #include "host/archivi_demo.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/nim_query_form.h"
+#include "support/comandi_in_vista.h"
 #include "support/contesto_di_prova.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,8 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -700,6 +704,52 @@ TEST_F(SceltePagamenti, LeNatureGiuridicheSiLeggonoSoltanto)
     QFile dopo(file);
     ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
     EXPECT_EQ(dopo.readAll(), byte);
+}
+
+// Enter on the grid of each pick form, shown as the accounting page shows it, on the row the
+// user clicked: no button of the form takes it, so no search box opens, the form stays open on
+// that row and nothing is returned.
+TEST_F(SceltePagamenti, InvioSullaGrigliaNonApreNulla)
+{
+    struct Scelta
+    {
+        const char* griglia;
+        std::function<std::unique_ptr<clients::TRSceltaContabileForm>()> crea;
+    };
+    const Scelta scelte[] = {
+        {"GridPagament",
+         [&] { return std::make_unique<clients::TRPagamenForm>(nullptr, &a.ctx()); }},
+        {"GridBanche", [&] { return std::make_unique<clients::TRBancaForm>(nullptr, &a.ctx()); }},
+        {"GridNatGiu", [&] { return std::make_unique<clients::TRNatGiuForm>(nullptr, &a.ctx()); }},
+    };
+    ui::ScriptedPrompts& p = *a.c.prompts;
+    for (const Scelta& s : scelte) {
+        SCOPED_TRACE(s.griglia);
+        test::PilotaDialoghi pilota;
+        auto f = s.crea();
+        f->show();
+        test::RendiAttiva(*f);
+        auto* griglia = f->findChild<QAbstractItemView*>(QLatin1String(s.griglia));
+        ASSERT_NE(griglia, nullptr);
+        const QModelIndex seconda = griglia->model()->index(1, 0);
+        QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {},
+                          griglia->visualRect(seconda).center());
+        ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+            [griglia] { return griglia->hasFocus() && griglia->currentIndex().row() == 1; }));
+        const QString codice = f->CampoCorrente("Codice");
+        p.clear();
+        QTest::keyClick(griglia, Qt::Key_Return);
+        QTest::keyClick(griglia, Qt::Key_Enter, Qt::KeypadModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(p.texts(), QStringList{});
+        EXPECT_EQ(pilota.testi(), QStringList{});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->result(), QDialog::Rejected);
+        EXPECT_EQ(f->CampoCorrente("Codice"), codice);
+        for (const QWidget* pannello : f->findChildren<QWidget*>(QRegularExpression("^Panel")))
+            EXPECT_TRUE(pannello->isHidden()) << pannello->objectName().toStdString();
+        f->close();
+    }
 }
 
 TEST_F(SceltePagamenti, UnaTabellaCheNonSiApreLoDiceEIlModuloResta)

@@ -6,28 +6,35 @@
 // the keyboard out: Ctrl+Tab and Ctrl+Shift+Tab leave it, from a cell being typed into too,
 // while Tab walks the cells of a list the user types into. And a walk with Tab from a page's
 // list reaches every button of the page that takes the focus and comes back round to the list.
+// No speed button takes the keyboard: a window with speed buttons opens on a field, Tab passes
+// them by, and a click on a field's speed button gives the field the keyboard.
 
 #include "core/ui/tastiera_griglie.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace test;
@@ -532,5 +539,183 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
 
 INSTANTIATE_TEST_SUITE_P(Finestre, GiroColTab, ::testing::ValuesIn(CasiGiro()),
                          [](const auto& i) { return i.param.nome; });
+
+// ---- The speed buttons ------------------------------------------------------------------------
+
+// The windows whose choices are speed buttons, named by hand: the buttons are what the user
+// picks from, so the keyboard reaches them. Every other speed button of the windows stands for a
+// command or beside its field, and never takes the keyboard.
+const char* const kSceltePerPulsante[]{
+    // The chart symbols, each a button with its picture.
+    "SceltaSimbolo",
+};
+
+// The speed buttons of `w` in sight: the flat buttons, raised only under the mouse.
+QList<QAbstractButton*> PulsantiRapidi(QWidget& w)
+{
+    QList<QAbstractButton*> rapidi;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        const auto* attrezzo = qobject_cast<QToolButton*>(b);
+        const auto* pulsante = qobject_cast<QPushButton*>(b);
+        if (b->window() == &w && b->isVisible() &&
+            ((attrezzo && attrezzo->autoRaise()) || (pulsante && pulsante->isFlat())))
+            rapidi << b;
+    }
+    return rapidi;
+}
+
+// A control that takes a value: no button but a check box or an option.
+bool Campo(const QWidget* w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return w && (!b || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w));
+}
+
+class PulsantiRapidiFuoriDalTab : public ::testing::TestWithParam<CasoGiro>
+{
+};
+
+// A window with speed buttons opens with the keyboard on a field, not on a button, and a walk
+// with Tab round the whole window, from there back to it, never stops on a speed button.
+TEST_P(PulsantiRapidiFuoriDalTab, TheWindowOpensOnAFieldAndTabNeverStopsOnASpeedButton)
+{
+    const CasoGiro& caso = GetParam();
+    for (const char* scelta : kSceltePerPulsante)
+        if (QLatin1String(scelta) == QLatin1String(caso.finestra))
+            GTEST_SKIP() << "its choices are speed buttons";
+    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
+    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    apri->apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        RendiAttiva(w);
+        AttendiCalma(&w);
+        const QList<QAbstractButton*> rapidi = PulsantiRapidi(w);
+        if (rapidi.isEmpty())
+            return;
+        QWidget* inizio = QApplication::focusWidget();
+        ASSERT_TRUE(inizio && inizio->window() == &w) << "the window opens with no keyboard";
+        EXPECT_TRUE(Campo(inizio)) << "the window opens on " << NomeWidget(inizio).toStdString();
+        QStringList fermate;
+        const auto segna = [&](QWidget* fuoco) {
+            if (rapidi.contains(qobject_cast<QAbstractButton*>(fuoco)))
+                fermate << NomeWidget(fuoco);
+        };
+        segna(inizio);
+        bool tornato = false;
+        for (int passo = 0; passo < 400 && !tornato; ++passo) {
+            QWidget* fuoco = QApplication::focusWidget();
+            ASSERT_TRUE(fuoco && fuoco->window() == &w) << "the focus left the window";
+            QTest::keyClick(fuoco, Qt::Key_Tab);
+            QApplication::processEvents();
+            // A list the user types into walks its cells at Tab and is left with Ctrl+Tab.
+            for (QWidget* p = fuoco; p && p != &w; p = p->parentWidget())
+                if (auto* lista = qobject_cast<QAbstractItemView*>(p);
+                    lista && Dentro(lista, QApplication::focusWidget()) &&
+                    QApplication::focusWidget() != inizio) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                    QApplication::processEvents();
+                    break;
+                }
+            segna(QApplication::focusWidget());
+            tornato = QApplication::focusWidget() == inizio;
+        }
+        EXPECT_TRUE(tornato) << "the walk never came back to " << NomeWidget(inizio).toStdString();
+        EXPECT_EQ(fermate, QStringList{});
+    });
+    EXPECT_TRUE(vista);
+}
+
+std::vector<CasoGiro> OgniFinestra()
+{
+    std::vector<CasoGiro> c;
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
+        c.push_back({f.nome, f.nome});
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, PulsantiRapidiFuoriDalTab, ::testing::ValuesIn(OgniFinestra()),
+                         [](const auto& i) { return i.param.nome; });
+
+// The two windows of fields beside speed buttons: each opens with the keyboard in its first
+// field, where what is typed at once lands, and a click on a field's speed button gives that
+// field the keyboard.
+struct CasoRapido
+{
+    const char* finestra;
+    const char* primo;   // the field the window opens on
+    const char* testo;   // typed at once, as the field shows it after
+    const char* casella; // a check box that opens the fields to the user, ticked before the clicks
+    std::vector<std::pair<const char*, const char*>> pulsanti; // a speed button, its field
+};
+
+void PrintTo(const CasoRapido& c, std::ostream* os)
+{
+    *os << c.finestra;
+}
+
+class CampiDeiPulsantiRapidi : public ::testing::TestWithParam<CasoRapido>
+{
+};
+
+TEST_P(CampiDeiPulsantiRapidi, TheWindowOpensInItsFirstFieldAndEachButtonGivesItsField)
+{
+    const CasoRapido& caso = GetParam();
+    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
+    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    apri->apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        RendiAttiva(w);
+        AttendiCalma(&w);
+        auto* primo = w.findChild<QWidget*>(QLatin1String(caso.primo));
+        ASSERT_TRUE(primo) << caso.primo;
+        EXPECT_EQ(NomeWidget(QApplication::focusWidget()), NomeWidget(primo));
+        if (caso.testo) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(caso.testo));
+            EXPECT_EQ(TestoDel(primo), QString::fromUtf8(caso.testo));
+        }
+        if (auto* c = w.findChild<QCheckBox*>(QLatin1String(caso.casella));
+            caso.casella && c && !c->isChecked())
+            QTest::mouseClick(c, Qt::LeftButton);
+        for (const auto& [nome, campo] : caso.pulsanti) {
+            auto* b = w.findChild<QAbstractButton*>(QLatin1String(nome));
+            auto* c = w.findChild<QWidget*>(QLatin1String(campo));
+            ASSERT_TRUE(b && c) << nome << " / " << campo;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(NomeWidget(QApplication::focusWidget()), NomeWidget(c)) << nome;
+        }
+    });
+    EXPECT_TRUE(vista);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, CampiDeiPulsantiRapidi,
+                         ::testing::Values(CasoRapido{"StudiDiSettore",
+                                                      "EditDataIniziale",
+                                                      "01/01/2026",
+                                                      nullptr,
+                                                      {{"ButtonDataFinale", "EditDataFinale"},
+                                                       {"ButtonLinea", "ComboLinea"},
+                                                       {"ButtonTolleranza", "EditTolleranza"},
+                                                       {"ButtonDataIniziale",
+                                                        "EditDataIniziale"}}},
+                                           // Without the accounting link the lists of its lines
+                                           // and document types stay closed: the first field open
+                                           // to the user is the mode of the instalments' reason.
+                                           CasoRapido{"Impostazioni",
+                                                      "RadioBase",
+                                                      nullptr,
+                                                      "CheckAbilitaExeRX",
+                                                      {{"ButtonTitoloExeRX", "EditTitoloExeRX"}}}),
+                         [](const auto& i) { return std::string(i.param.finestra); });
 
 } // namespace

@@ -254,7 +254,10 @@ void CostruisciCampi(QWidget* frame, QGridLayout* griglia, bool edit,
             auto* b = new QPushButton(didascalia, riga);
             b->setObjectName(d.pulsante ? QString::fromLatin1(d.pulsante)
                                         : QStringLiteral("Label") + colonna);
-            b->setFlat(!edit);
+            // On the view page the caption is a speed button: a click gives its field the
+            // keyboard, and Tab passes it by as it passes every speed button.
+            if (!edit)
+                core::SenzaFuoco(b)->setFlat(true);
             b->setMinimumWidth(110);
             l->addWidget(b);
             etichette.insert(colonna, b);

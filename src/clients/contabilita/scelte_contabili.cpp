@@ -7,6 +7,7 @@
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/layout_testo.h"
 #include "core/ui/campo_testo.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -79,6 +80,11 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     setWindowTitle(d_.titolo);
     resize(d_.larghezza, d_.altezza);
 
+    // No button of the form takes Enter: a dialog would make its first button the default one,
+    // and Enter on the grid would open that key search. Each is pressed with a click, its
+    // access key or the space bar.
+    const core::TPulsanti pulsanteDelModulo(this, core::Invio::Escluso);
+
     auto* principale = new QVBoxLayout(this);
     auto* alto = new QHBoxLayout;
     principale->addLayout(alto);
@@ -88,8 +94,7 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     alto->addLayout(ricerche);
     for (int i = 0; i < d_.ricerche.size(); ++i) {
         const TRicercaChiave& r = d_.ricerche[i];
-        auto* b = new QPushButton(r.didascalia, this);
-        b->setObjectName(r.pulsante);
+        QPushButton* b = pulsanteDelModulo(r.didascalia, r.pulsante);
         auto* p = new QWidget(this);
         p->setObjectName(r.pannello);
         p->setFixedSize(12, 20);
@@ -122,8 +127,7 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     auto* comandi = new QHBoxLayout;
     principale->addLayout(comandi);
     const auto pulsante = [&](const QString& nome, const QString& testo) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(nome);
+        QPushButton* b = pulsanteDelModulo(testo, nome);
         comandi->addWidget(b);
         return b;
     };
@@ -183,10 +187,8 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     auto* fondo = new QHBoxLayout;
     principale->addLayout(fondo);
     fondo->addStretch();
-    ButtonRitorna = new QPushButton(QStringLiteral("&Ritorna"), this);
-    ButtonRitorna->setObjectName(QStringLiteral("ButtonRitorna"));
-    ButtonChiudi = new QPushButton(QStringLiteral("Ch&iudi"), this);
-    ButtonChiudi->setObjectName(QStringLiteral("ButtonChiudi"));
+    ButtonRitorna = pulsanteDelModulo(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"));
+    ButtonChiudi = pulsanteDelModulo(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     fondo->addWidget(ButtonRitorna);
     fondo->addWidget(ButtonChiudi);
 

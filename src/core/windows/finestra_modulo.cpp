@@ -12,6 +12,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace core {
 
@@ -163,10 +166,28 @@ bool EscSullaPagina(QWidget& finestra)
 
 QPushButton* TFinestraModulo::PulsantePredefinito() const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
+    const auto unoPerso = [this] {
+        return std::any_of(predefiniti_.cbegin(), predefiniti_.cend(),
+                           [](const QPointer<QPushButton>& b) { return b.isNull(); });
+    };
+    if (!predefinitiCercati_ || unoPerso()) {
+        predefiniti_.clear();
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault())
+                predefiniti_ << b;
+        predefinitiCercati_ = true;
+    }
+    for (const QPointer<QPushButton>& b : std::as_const(predefiniti_))
         if (b->isDefault() && b->window() == this && b->isVisible())
             return b;
     return nullptr;
+}
+
+void TFinestraModulo::childEvent(QChildEvent* event)
+{
+    if (event->added() || event->removed())
+        predefinitiCercati_ = false;
+    TConGuardia<QWidget>::childEvent(event);
 }
 
 void TFinestraModulo::keyPressEvent(QKeyEvent* event)
@@ -198,8 +219,10 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
 void TFinestraModulo::setVisible(bool visible)
 {
     // Shown again by its owner: its handlers run again.
-    if (visible)
+    if (visible) {
         SegnaChiusa(this, false);
+        predefinitiCercati_ = false;
+    }
     AdattaAlPrimoIngresso(*this, visible, adattata_);
     TConGuardia<QWidget>::setVisible(visible);
 }

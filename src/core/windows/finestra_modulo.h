@@ -101,8 +101,13 @@ protected:
     // (QPushButton::setDefault), as a dialog's Enter does, or the button with the keyboard;
     // a window with no default button lets it go by.
     void keyPressEvent(QKeyEvent* event) override;
-    // The window's own default button in sight, or null.
+    // The window's own default button in sight, or null. The window's default buttons are
+    // looked for once, among all its widgets, and again only when its children change, when it
+    // is shown again or when one of those found is gone (ChildAdded, ChildRemoved, Show): an
+    // Enter does not walk every widget of a large window. A button made default later, deep
+    // inside a window already shown, is found once the window's own children change.
     QPushButton* PulsantePredefinito() const;
+    void childEvent(QChildEvent* event) override;
 
 public:
     // The first show fits the window to the screen it opens on, before the window system
@@ -118,6 +123,10 @@ private:
     };
     QList<TViaDiRitorno> vieDiRitorno_;
     bool adattata_ = false;
+    // The default buttons of the window, in the order of its widgets, and whether they were
+    // looked for since its children last changed.
+    mutable QList<QPointer<QPushButton>> predefiniti_;
+    mutable bool predefinitiCercati_ = false;
     std::unique_ptr<TChiamata> chiamata_;
     int codiceProgetto_ = 0;
 };

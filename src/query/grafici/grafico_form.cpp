@@ -346,9 +346,8 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
     campi->addWidget(ListaCandidati, r++, 0, 1, 2);
     QList<QWidget*> testi;
     const auto riga = [&](const QString& etichetta, QLineEdit* e) {
-        auto* b = pulsante(etichetta, "");
-        b->setFlat(true);
-        core::Collega(b, &QPushButton::clicked, this, [e] { e->setFocus(); });
+        // The field's caption: a click or its access key gives the field the keyboard.
+        auto* b = core::Didascalia(etichetta, QString(), this, e, core::Invio::Escluso);
         campi->addWidget(b, r, 0);
         campi->addWidget(e, r++, 1);
         testi << b << e;

@@ -47,7 +47,8 @@ void TAnalisiImpagatoForm::Costruisci()
         {QStringLiteral("DIFF"), QStringLiteral("Da pagare"), 12, TFormatoColonna::Importo},
     });
     ButtonElabora = PulsanteRapido(this, "ButtonElabora", QStringLiteral("&Elabora"), 90);
-    ButtonRiversa = Componente<QToolButton>(this, "ButtonRiversa");
+    // A speed button of a picture only, out of the keyboard as every speed button.
+    ButtonRiversa = core::SenzaFuoco(Componente<QToolButton>(this, "ButtonRiversa"));
     ButtonRiversa->setAutoRaise(true);
     ButtonRiversa->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ButtonRiversa->setToolTip(

@@ -173,6 +173,60 @@ TEST(InvioDellaFinestra, AWindowWithNoDefaultButtonPressesNothing)
     EXPECT_EQ(f.premutiOk + f.premutiAnnulla, 0);
 }
 
+// The window's buttons change after an Enter: the default button goes and another is made in a
+// panel of its own, then a window with none is given one. Enter presses the default button the
+// window has at that moment, never one that is gone, and a default button hidden with its
+// panel is passed by until the panel shows again.
+TEST(InvioDellaFinestra, PressesTheDefaultButtonTheWindowHasAfterItsButtonsChange)
+{
+    Finestra f;
+    f.show();
+    test::RendiAttiva(f);
+    f.campo->setFocus();
+    QTest::keyClick(f.campo, Qt::Key_Return);
+    ASSERT_EQ(f.premutiOk, 1);
+
+    delete f.ok;
+    f.ok = nullptr;
+    auto* pannello = core::Disposto(static_cast<QVBoxLayout*>(f.layout()), new QWidget(&f));
+    auto* salva = core::Disposto(
+        new QVBoxLayout(pannello),
+        core::Pulsante(QStringLiteral("Salva"), QStringLiteral("ButtonSalva"), pannello));
+    salva->setDefault(true);
+    int premutiSalva = 0;
+    core::Collega(salva, &QPushButton::clicked, &f, [&premutiSalva] { ++premutiSalva; });
+    pannello->show();
+    QTest::keyClick(f.campo, Qt::Key_Return);
+    EXPECT_EQ(premutiSalva, 1);
+
+    pannello->hide();
+    QTest::keyClick(f.campo, Qt::Key_Return);
+    EXPECT_EQ(premutiSalva, 1) << "a hidden default button was pressed";
+    pannello->show();
+    QTest::keyClick(f.campo, Qt::Key_Return);
+    EXPECT_EQ(premutiSalva, 2);
+    EXPECT_EQ(f.premutiAnnulla, 0);
+
+    // A window with no default button, then given one.
+    Finestra g;
+    g.ok->setDefault(false);
+    g.show();
+    test::RendiAttiva(g);
+    g.campo->setFocus();
+    QTest::keyClick(g.campo, Qt::Key_Return);
+    EXPECT_EQ(g.premutiOk, 0);
+    auto* conferma = core::Disposto(
+        static_cast<QVBoxLayout*>(g.layout()),
+        core::Pulsante(QStringLiteral("Conferma"), QStringLiteral("ButtonConferma"), &g));
+    conferma->setDefault(true);
+    int premutiConferma = 0;
+    core::Collega(conferma, &QPushButton::clicked, &g, [&premutiConferma] { ++premutiConferma; });
+    conferma->show();
+    QTest::keyClick(g.campo, Qt::Key_Return);
+    EXPECT_EQ(premutiConferma, 1);
+    EXPECT_EQ(g.premutiOk + g.premutiAnnulla, 0);
+}
+
 // A window that asks, at its close, about a change its field hands on only as it is left (the
 // way record pages and list pages take their fields' text).
 class FinestraCheChiede : public Finestra
