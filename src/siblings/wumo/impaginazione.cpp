@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -528,6 +529,9 @@ bool Impaginatore::Stampa(QPagedPaintDevice& dispositivo, int daPagina, int aPag
             dispositivo.newPage();
         Disegna(p, pagine_[k - 1]);
         if (avanzamento && !avanzamento(righe + (k - da + 1) * righe / (a - da + 1), 2 * righe)) {
+            // Stopped halfway: a printer's job is withdrawn where the printer allows it.
+            if (auto* stampante = dynamic_cast<QPrinter*>(&dispositivo))
+                stampante->abort();
             p.end();
             return false;
         }
