@@ -9,10 +9,12 @@
 #include "core/windows/finestra_modulo.h"
 #include "host/fine_programma.h"
 #include "platform/ui/ending.h"
+#include "support/fermata_a_meta.h"
 #include "support/fine_richiesta.h"
 #include "support/righe_in_piu.h"
 #include "support/strada_demo.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -20,8 +22,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +49,14 @@ public:
     {
         qApp->installEventFilter(this);
     }
+    // The request made at a later moment of the command than its first step: when `momento`
+    // holds for an event the command's window `o` (the one `avanzamento` tells) receives.
+    OsservaComando(std::function<bool(QObject*)> avanzamento, std::function<void()> richiesta,
+                   std::function<bool(QObject*, QEvent*)> momento)
+        : OsservaComando(std::move(avanzamento), std::move(richiesta))
+    {
+        momento_ = std::move(momento);
+    }
     ~OsservaComando() override { qApp->removeEventFilter(this); }
 
     // The window whose close must wait for its command.
@@ -60,8 +72,11 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && !richiesta && !inVista_ && avanzamento_(o)) {
+        if (e->type() == QEvent::Show && !richiesta && !inVista_ && avanzamento_(o))
             inVista_ = static_cast<QWidget*>(o);
+        if (!richiesta && !chiesta_ && inVista_ &&
+            (momento_ ? momento_(o, e) : o == inVista_ && e->type() == QEvent::Show)) {
+            chiesta_ = true;
             QMetaObject::invokeMethod(
                 qApp,
                 [this] {
@@ -81,6 +96,8 @@ protected:
 private:
     std::function<bool(QObject*)> avanzamento_;
     std::function<void()> richiesta_;
+    std::function<bool(QObject*, QEvent*)> momento_;
+    bool chiesta_ = false;
     QPointer<QWidget> inVista_;
     QPointer<QWidget> finestra_;
 };
@@ -88,6 +105,21 @@ private:
 bool AvanzamentoDellaStampa(QObject* o)
 {
     return o->objectName() == QLatin1String("AvanzamentoStampaQuery");
+}
+
+// The print library's own progress window, which the query's print reaches past its rows.
+bool AvanzamentoDellaLibreriaDiStampa(QObject* o)
+{
+    return o->objectName() == QLatin1String("AvanzamentoWumo");
+}
+
+// The query's progress bar painted full: its last step, the print about to leave for the print
+// library.
+bool UltimoPassoDellaQuery(QObject* o, QEvent* e)
+{
+    auto* barra = qobject_cast<QProgressBar*>(o);
+    return e->type() == QEvent::Paint && barra && barra->value() == barra->maximum() &&
+           AvanzamentoDellaStampa(barra->window());
 }
 
 bool AvanzamentoDellEsportazione(QObject* o)
@@ -98,6 +130,18 @@ bool AvanzamentoDellEsportazione(QObject* o)
 bool PannelloDelleStatistiche(QObject* o)
 {
     return o->objectName() == QLatin1String("PanelElab");
+}
+
+// The query's answer read to its end in its grid, as the user scrolling it down reads it, so that
+// the print holds more rows than the print library prints without its progress window.
+void RispostaLettaTutta(QWidget& query)
+{
+    auto* griglia = Trova<QTableView>(query, "DBGrid2");
+    ASSERT_NE(griglia, nullptr);
+    QAbstractItemModel* righe = griglia->model();
+    while (righe->canFetchMore({}))
+        righe->fetchMore({});
+    ASSERT_GE(righe->rowCount(), 400);
 }
 
 // The print's options as the user sets them: the list of records, progress on.
@@ -286,6 +330,107 @@ TEST_F(FineNelComando, LElencoDelleFattureDelleStatistiche)
     Premi(Trova<QAbstractButton>(*studi, "ButtonElencaFatt"));
     Verifica(osserva, scatole);
     testing::internal::GetCapturedStderr();
+}
+
+// A print of the query that reaches the print library (more rows than it prints without its
+// progress window): the program asked to end inside the library's step, or at the query's last
+// step before it, stops the print there; no preview opens and every window closes within the
+// limit. Asked at the query's last step, the print library is not reached at all.
+class FineNellaStampaDellaQuery : public FineNelComando
+{
+protected:
+    void SetUp() override
+    {
+        FineNelComando::SetUp();
+        ASSERT_TRUE(test::RigheInPiu(*principale, 400).contains("G_PRESTAZ"));
+        prima = RigheDelleTabelle(*principale);
+    }
+
+    void StampaChiedendoLaFine(OsservaComando& osserva)
+    {
+        const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+        test::PilotaDialoghi scatole;
+        QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+        ASSERT_NE(codici, nullptr);
+        testing::internal::CaptureStderr();
+        QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+            osserva.Segui(&q);
+            RispostaLettaTutta(q);
+            StampaConAvanzamento(scatole, q);
+        });
+        Verifica(osserva, scatole);
+        testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(FineNellaStampaDellaQuery, NelPassoDellaLibreriaDiStampa)
+{
+    OsservaComando osserva(AvanzamentoDellaLibreriaDiStampa, [this] { Fine(); });
+    StampaChiedendoLaFine(osserva);
+}
+
+TEST_F(FineNellaStampaDellaQuery, AllUltimoPassoDellaQueryLaLibreriaNonERaggiunta)
+{
+    OsservaComando osserva(
+        AvanzamentoDellaStampa, [this] { Fine(); }, UltimoPassoDellaQuery);
+    StampaChiedendoLaFine(osserva);
+}
+
+// The query window asked to close (Esc, its frame) while the print library lays its pages out:
+// the print stops there, no preview opens over a window that is going, the window goes once the
+// print has returned and the list the query came from stays.
+TEST_F(FineNellaStampaDellaQuery, LaQueryChiusaNelPassoDellaLibreriaDiStampa)
+{
+    test::PilotaDialoghi scatole;
+    QPointer<QWidget> query;
+    OsservaComando osserva(AvanzamentoDellaLibreriaDiStampa, [&query] {
+        ASSERT_FALSE(query.isNull());
+        query->close();
+    });
+    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+    ASSERT_NE(codici, nullptr);
+    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+        query = &q;
+        osserva.Segui(&q);
+        RispostaLettaTutta(q);
+        StampaConAvanzamento(scatole, q);
+    });
+    EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return query.isNull() || !query->isVisible();
+    })) << FinestreInVista().join(',').toStdString();
+    EXPECT_FALSE(osserva.chiusaSottoIlComando)
+        << "the window closed while its print was still at work";
+    EXPECT_EQ(osserva.mostrateDopo, QStringList{});
+    EXPECT_FALSE(scatole.finestre().contains("AnteprimaWumo"));
+    EXPECT_TRUE(codici->isVisible());
+    codici->close();
+}
+
+// "Annulla" of the print library's progress window, clicked over the modal query window half-way
+// through the print and confirmed: no preview opens, and the query window stays for the user.
+TEST_F(FineNellaStampaDellaQuery, FermataAMetaDallUtenteNonMostraLAnteprima)
+{
+    test::PilotaDialoghi scatole;
+    test::FermataAMeta fermata([&scatole] {
+        scatole.accodaRisposta(QMessageBox::Yes); // "Annullare l'elaborazione?"
+    });
+    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+    ASSERT_NE(codici, nullptr);
+    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+        RispostaLettaTutta(q);
+        StampaConAvanzamento(scatole, q);
+        EXPECT_TRUE(q.isVisible());
+        q.close();
+    });
+    EXPECT_TRUE(fermata.avanzamento) << scatole.finestre().join(',').toStdString();
+    EXPECT_TRUE(fermata.cliccato);
+    EXPECT_TRUE(scatole.testi().contains(QStringLiteral("Annullare l'elaborazione?")))
+        << scatole.testi().join('\n').toStdString();
+    EXPECT_FALSE(scatole.finestre().contains("AnteprimaWumo"))
+        << scatole.finestre().join(',').toStdString();
+    EXPECT_EQ(scatole.passiRimasti(), 0);
+    codici->close();
 }
 
 // The user's own close of the query window (Esc, or its frame's close) while its print hands

@@ -3,6 +3,7 @@
 #include "core/errori/errore_utente.h"
 #include "platform/db/error.h"
 #include "platform/os/paths.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/prompts.h"
 
@@ -210,6 +211,28 @@ thread_local std::vector<TGestore> inCorso;
 thread_local std::vector<TChiusura> daChiudere;
 thread_local std::vector<QPointer<QObject>> daEliminare;
 
+// Every library of the process links its own copy of this guard: a command of one library that
+// pumps events for its progress (the print library's pagination) must learn of a close that
+// another copy keeps for a command it runs. The closes kept, counted by every copy as it keeps
+// and lets them go, are plain data on the application object, which all the copies share and
+// which holds nothing of a library that is unloaded after its call.
+constexpr char kChiusureRinviate[] = "velmo_chiusure_rinviate";
+
+void ContaChiusure(int quante)
+{
+    if (quante == 0)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kChiusureRinviate,
+                         std::max(0, app->property(kChiusureRinviate).toInt() + quante));
+}
+
+bool ChiusureRinviateAltrove()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->property(kChiusureRinviate).toInt() > 0;
+}
+
 int LivelloDelCiclo()
 {
     return QThread::currentThread()->loopLevel();
@@ -254,6 +277,7 @@ TGestoreInCorso::~TGestoreInCorso()
         chiusure.push_back(std::move(*it));
         it = daChiudere.erase(it);
     }
+    ContaChiusure(-static_cast<int>(chiusure.size()));
     std::vector<QPointer<QObject>> eliminazioni;
     for (auto it = daEliminare.begin(); it != daEliminare.end();) {
         if (*it && GestoreDentro(it->data(), false)) {
@@ -295,9 +319,23 @@ bool ChiusuraInAttesa()
 void RinviaChiusura(QObject* oggetto, std::function<void()> chiudi)
 {
     if (std::none_of(daChiudere.begin(), daChiudere.end(),
-                     [oggetto](const TChiusura& c) { return c.oggetto == oggetto; }))
+                     [oggetto](const TChiusura& c) { return c.oggetto == oggetto; })) {
         daChiudere.push_back({oggetto, std::move(chiudi)});
+        ContaChiusure(1);
+    }
 }
+
+namespace {
+
+// Whether a command that lets events run stops at its step: a close waits for a command, here or
+// in another library's copy of the guard, or the program's end was asked.
+bool ComandoDaFermare()
+{
+    // The program's end is marked on the application object too: a step of any library stops.
+    return ChiusuraInAttesa() || ChiusureRinviateAltrove() || ui::endAnnounced();
+}
+
+} // namespace
 
 } // namespace detail
 
@@ -340,13 +378,15 @@ private:
 
 } // namespace
 
+// The step answers for every library of the process alike: a close kept by another library's
+// copy of the guard, or the program's end, stops a command of this one too.
 bool PompaEventi(const QObject* ascolta)
 {
     {
         const TSoloInputDi soloInput(ascolta, QThread::currentThread()->loopLevel() + 1);
         ui::deliverPendingEvents(true);
     }
-    return !detail::ChiusuraInAttesa();
+    return !detail::ComandoDaFermare();
 }
 
 } // namespace core

@@ -17,6 +17,7 @@ namespace core {
 TInfoElabForm::TInfoElabForm(QWidget* parent)
     : TConGuardia<QWidget>(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    setObjectName(QStringLiteral("InfoElabForm"));
     setWindowTitle(QStringLiteral("Elaborazione in corso . . ."));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
@@ -33,6 +34,10 @@ TInfoElabForm::TInfoElabForm(QWidget* parent)
     BarraProgresso->setValue(0);
     ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), pannello);
     ButtonAnnulla->setFlat(true);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    BarraProgresso->setObjectName(QStringLiteral("BarraProgresso"));
+    ButtonAnnulla->setObjectName(QStringLiteral("ButtonAnnulla"));
     Collega(ButtonAnnulla, &QPushButton::clicked, this, &TInfoElabForm::ButtonAnnullaClick);
 
     auto* interno = new QVBoxLayout(pannello);

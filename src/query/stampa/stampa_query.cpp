@@ -118,6 +118,16 @@ public:
 
     bool Fermata() const { return fermata_ || (finestra_ && finestra_->Annullato); }
 
+    // The rows handed over: what came while the last step ran (its window's close, the
+    // program's end, "Annulla") is heard before the print leaves for the print library. False
+    // when the print stops.
+    bool Concludi()
+    {
+        if (finestra_ && !Fermata())
+            fermata_ = !core::PompaEventi(finestra_.get());
+        return !Fermata();
+    }
+
 private:
     std::unique_ptr<core::TInfoElabForm> finestra_;
     bool fermata_ = false;
@@ -417,7 +427,7 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo, const Riem
     const Passo passo = [&progresso](int fatti, int totale) {
         return progresso.Passo(fatti, totale);
     };
-    if (!riempi(lavoro, passo) || progresso.Fermata())
+    if (!riempi(lavoro, passo) || !progresso.Concludi())
         return false;
     try {
         // Stopped while the job was written: no file, nothing printed.

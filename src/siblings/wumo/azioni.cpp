@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <utility>
 
 namespace wumo {
 
@@ -51,7 +53,9 @@ void Prepara(QPrinter& printer, const Stampa& s)
     printer.setDocName(s.dati.titolo);
 }
 
-// The progress window of a long print, when asked for; it records the user's cancel.
+// The progress window of a long print, when asked for; it records the user's cancel. It belongs
+// to the window the print was asked from (the modal one, when one is up), so that its "Annulla"
+// and its keys reach it over that window.
 class Progresso
 {
 public:
@@ -59,7 +63,11 @@ public:
     {
         if (!s.progresso || s.dati.NumeroRighe() <= kRigheConProgresso)
             return;
-        finestra_ = std::make_unique<core::TInfoElabForm>();
+        QWidget* titolare = QApplication::activeModalWidget();
+        if (!titolare)
+            titolare = QApplication::activeWindow();
+        finestra_ = std::make_unique<core::TInfoElabForm>(titolare);
+        finestra_->setObjectName(QStringLiteral("AvanzamentoWumo"));
         finestra_->Label1->setText(s.dati.titolo);
         finestra_->Label2->setText(QStringLiteral("Preparazione della stampa..."));
         finestra_->show();
@@ -79,14 +87,22 @@ private:
     std::unique_ptr<core::TInfoElabForm> finestra_;
 };
 
-void StampaSu(QPrinter& printer, const Stampa& s)
+// False when the print was stopped (its "Annulla", its window's close, the program's end). The
+// pages are laid out before the job starts, so a stop there sends nothing; stopped while the
+// pages are painted, the job is withdrawn where the printer allows it, and a job printed to a
+// file leaves no file.
+bool StampaSu(QPrinter& printer, const Stampa& s)
 {
     Impaginatore imp(s.progetto, s.dati);
     Progresso progresso(s);
     // A printer's chosen range (print dialog, preview) limits the pages.
     const bool intervallo = printer.printRange() == QPrinter::PageRange;
-    imp.Stampa(printer, intervallo ? printer.fromPage() : 0, intervallo ? printer.toPage() : 0,
-               progresso.Funzione());
+    if (imp.Stampa(printer, intervallo ? printer.fromPage() : 0, intervallo ? printer.toPage() : 0,
+                   progresso.Funzione()))
+        return true;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    return false;
 }
 
 QString Nativo(const QString& percorso)
@@ -104,8 +120,33 @@ void MostraAnteprima(const Stampa& s)
     anteprima.setObjectName(QStringLiteral("AnteprimaWumo"));
     anteprima.setWindowTitle(s.dati.titolo.isEmpty() ? QStringLiteral("Anteprima di stampa")
                                                      : s.dati.titolo);
-    core::Collega(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
-                  [&s](QPrinter* p) { StampaSu(*p, s); });
+    auto* vista = anteprima.findChild<QPrintPreviewWidget*>();
+    if (!vista)
+        throw core::ErroreUtente(QStringLiteral("L'anteprima di stampa non è disponibile."));
+    // The pages are painted once, under the progress window, before the preview shows: a print
+    // stopped there shows nothing. The preview, as it shows, takes the pages already painted;
+    // what it asks later (another page set-up, its print) is painted anew.
+    bool dipinte = false;
+    bool completa = false;
+    bool daControllare = false;
+    core::Collega(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima, [&](QPrinter* p) {
+        if (dipinte) {
+            dipinte = false;
+            daControllare = true;
+            return;
+        }
+        completa = StampaSu(*p, s);
+    });
+    // Should the preview not have kept them, the pages are painted again rather than missing.
+    core::Collega(vista, &QPrintPreviewWidget::previewChanged, &anteprima, [&] {
+        if (!std::exchange(daControllare, false) || vista->pageCount() > 0)
+            return;
+        vista->updatePreview();
+    });
+    vista->updatePreview();
+    if (!completa)
+        return;
+    dipinte = true;
     anteprima.resize(900, 700);
     anteprima.exec();
 }
@@ -128,6 +169,7 @@ void StampaSuStampante(const Stampa& s, bool conDialogo)
         if (dialogo.exec() != QDialog::Accepted)
             return;
     }
+    // A print stopped is one the user cancelled: nothing more is said.
     StampaSu(printer, s);
 }
 
@@ -294,9 +336,10 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
         if (nome.isEmpty())
             return;
     }
-    if (tipo == u"PDF")
-        ScriviPdf(s, nome);
-    else
+    if (tipo == u"PDF") {
+        if (ScriviPdf(s, nome) == 0)
+            return; // stopped: there is no file to show
+    } else
         ScriviCsv(s.dati, nome);
     if (mostra && QFileInfo::exists(nome))
         os::desktop().openPath(nome);

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -528,6 +530,11 @@ bool Impaginatore::Stampa(QPagedPaintDevice& dispositivo, int daPagina, int aPag
             dispositivo.newPage();
         Disegna(p, pagine_[k - 1]);
         if (avanzamento && !avanzamento(righe + (k - da + 1) * righe / (a - da + 1), 2 * righe)) {
+            // Stopped halfway: a printer's job is withdrawn where the printer allows it. A
+            // preview's pages are only pictures, which its caller does not show.
+            auto* stampante = dynamic_cast<QPrinter*>(&dispositivo);
+            if (stampante && stampante->paintEngine()->type() != QPaintEngine::Picture)
+                stampante->abort();
             p.end();
             return false;
         }

@@ -83,11 +83,13 @@ QString Percorso(const QString& memorizzato)
     return os::nativePath(memorizzato.trimmed());
 }
 
-// The archive PDF of a preview or print, written before the window opens.
-void PdfStorico(const Stampa& s, const core::TRichiestaStampa& r)
+// The archive PDF of a preview or print, written before the window opens. False when the user
+// stopped it: the print stops there, as a stopped print shows and sends nothing.
+bool PdfStorico(const Stampa& s, const core::TRichiestaStampa& r)
 {
     if (r.GeneraPDFStorico && r.FilePDFStorico && !r.FilePDFStorico->isEmpty())
-        ScriviPdf(s, Percorso(*r.FilePDFStorico));
+        return ScriviPdf(s, Percorso(*r.FilePDFStorico)) > 0;
+    return true;
 }
 
 void EseguiRichiesta(int32_t utente, const char* testo)
@@ -135,12 +137,12 @@ void EseguiRichiesta(int32_t utente, const char* testo)
 
     switch (r.Azione) {
     case core::AzioneStampa::Stampa:
-        PdfStorico(s, r);
-        StampaSuStampante(s, false);
+        if (PdfStorico(s, r))
+            StampaSuStampante(s, false);
         break;
     case core::AzioneStampa::StampaMultiOpz:
-        PdfStorico(s, r);
-        StampaSuStampante(s, true);
+        if (PdfStorico(s, r))
+            StampaSuStampante(s, true);
         break;
     case core::AzioneStampa::MailConPDF: {
         // The addresses are checked before anything is written.
@@ -152,13 +154,14 @@ void EseguiRichiesta(int32_t utente, const char* testo)
         if (pdf.isEmpty())
             pdf = QDir(Percorso(r.PercorsoTemporaneo.value_or(QDir::tempPath())))
                       .filePath(QStringLiteral("Stampa.pdf"));
-        ScriviPdf(s, pdf);
-        InviaMail(mail, pdf, Vero(r.UsaApplicativoMailDiDefault.value_or(QString())));
+        // Stopped, the PDF is not written and nothing is sent.
+        if (ScriviPdf(s, pdf) > 0)
+            InviaMail(mail, pdf, Vero(r.UsaApplicativoMailDiDefault.value_or(QString())));
         break;
     }
     default: // the preview, also when no action is named: it prints from its window
-        PdfStorico(s, r);
-        MostraAnteprima(s);
+        if (PdfStorico(s, r))
+            MostraAnteprima(s);
         break;
     }
 }
@@ -192,8 +195,8 @@ void EseguiLavoro(const char* percorso)
                 l.directoryTemp.isEmpty() ? QDir::tempPath() : Percorso(l.directoryTemp);
             pdf = QDir(cartella).filePath(QStringLiteral("Stampa.pdf"));
         }
-        ScriviPdf(s, pdf);
-        InviaMail(mail, pdf, l.usaApplicativoMail);
+        if (ScriviPdf(s, pdf) > 0)
+            InviaMail(mail, pdf, l.usaApplicativoMail);
     } else if (l.azione == u"Export") {
         if (l.nomeFile.isEmpty())
             throw core::ErroreUtente(

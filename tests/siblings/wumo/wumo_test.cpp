@@ -16,6 +16,7 @@
 #include "support/archivi.h"
 #include "support/base_librerie.h"
 #include "support/cartelle_librerie.h"
+#include "support/fermata_a_meta.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
@@ -26,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -346,6 +349,46 @@ TEST_F(WumoTest, IlLavoroSiEsportaInPdfEInCsvEIlFileNonResta)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               QStringLiteral("PRESTAZIONE;IMPORTO\r\nPrezzo < 5 € & più;4,5\r\n"));
+}
+
+// A job of 400 rows with its progress window, stopped by the user at the first step past half
+// (the pages being painted): the preview never opens, the printer (a PDF file chosen in the
+// print dialog) gets no job, and the call answers as for any print the user cancels.
+TEST_F(WumoTest, UnaStampaFermataAMetaNonMostraENonMandaNulla)
+{
+    for (const uint8_t azione : {uint8_t(3), uint8_t(5)}) {
+        SCOPED_TRACE(azione == 3 ? "anteprima" : "stampante");
+        QTemporaryDir lavori;
+        const QString pdf = base.path(QStringLiteral("stampante.pdf"));
+        TStQorStampa s;
+        Lavoro(s, documento);
+        for (int i = 1; i < 400; ++i)
+            s.TestataCorrente()
+                ->Righe.AggiungiRiga()
+                ->CercaDato(QStringLiteral("PRESTAZIONE"))
+                ->ImpostaTesto(QStringLiteral("Prestazione %1").arg(i));
+        s.Parametri.DirectoryTemp = lavori.path();
+        s.Parametri.MostraProgressBar = true;
+        s.Azione = azione;
+        test::PilotaDialoghi dialoghi;
+        if (azione == 5)
+            dialoghi.accodaPasso(QStringLiteral("StampaWumo"), [&pdf](QWidget& d) {
+                QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+                p->setOutputFormat(QPrinter::PdfFormat);
+                p->setOutputFileName(pdf);
+                static_cast<QDialog&>(d).done(QDialog::Accepted);
+            });
+        test::FermataAMeta fermata([&dialoghi] {
+            dialoghi.accodaRisposta(QMessageBox::Yes); // "Annullare l'elaborazione?"
+        });
+        EXPECT_NO_THROW(s.Esegui());
+        EXPECT_TRUE(fermata.cliccato) << dialoghi.finestre().join(',').toStdString();
+        EXPECT_EQ(dialoghi.testi(), QStringList{QStringLiteral("Annullare l'elaborazione?")});
+        EXPECT_FALSE(dialoghi.finestre().contains(QStringLiteral("AnteprimaWumo")))
+            << dialoghi.finestre().join(',').toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(dialoghi.passiRimasti(), 0);
+    }
 }
 
 TEST_F(WumoTest, UnaEsportazioneNonDisponibileLoDice)
