@@ -92,6 +92,26 @@ void Regole(QWidget* campo, const QString& nome, QStringList& fuori)
                      Testo(campo) + QStringLiteral("\"");
 }
 
+// A list as a failure names it: its own name, else the named widget it sits in.
+QString NomeDellaLista(const QAbstractItemView* lista)
+{
+    if (!lista->objectName().isEmpty())
+        return lista->objectName();
+    for (const QWidget* w = lista->parentWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            return QStringLiteral("lista senza nome in ") + w->objectName();
+    return QStringLiteral("lista senza nome");
+}
+
+// A column as a failure names it: its number and the field its header shows.
+QString NomeDellaColonna(const QAbstractItemModel* m, int colonna)
+{
+    const QString intestazione = m->headerData(colonna, Qt::Horizontal).toString();
+    return intestazione.isEmpty()
+               ? QStringLiteral("colonna %1").arg(colonna)
+               : QStringLiteral("colonna %1 \"%2\"").arg(colonna).arg(intestazione);
+}
+
 // The window's fields that break a rule, each with the rule.
 QStringList CampiFuoriRegola(QWidget& finestra)
 {
@@ -120,8 +140,8 @@ QStringList CampiFuoriRegola(QWidget& finestra)
                 return;
             d->setEditorData(editore.get(), cella);
             Regole(editore.get(),
-                   QStringLiteral("%1, %2 (%3)")
-                       .arg(lista->objectName(), colonna,
+                   QStringLiteral("%1, %2, editore della cella (%3)")
+                       .arg(NomeDellaLista(lista), colonna,
                             QLatin1String(editore->metaObject()->className())),
                    fuori);
         };
@@ -130,8 +150,7 @@ QStringList CampiFuoriRegola(QWidget& finestra)
                 const QModelIndex cella = m->index(r, c);
                 if (!(m->flags(cella) & Qt::ItemIsEditable))
                     continue;
-                giudica(lista->itemDelegateForIndex(cella), cella,
-                        QStringLiteral("colonna %1").arg(c));
+                giudica(lista->itemDelegateForIndex(cella), cella, NomeDellaColonna(m, c));
                 break;
             }
         }

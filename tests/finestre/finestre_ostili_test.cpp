@@ -23,11 +23,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstring>
@@ -518,29 +521,87 @@ TEST(Guardia, AWindowDeletedWhileOpenRunsNoHandlerOfItsOwnOnTheWayOut)
     }
 }
 
-// A command letting events run through the one step (a print under its progress window):
-// keys waiting for the window beneath are dropped, those for the progress window reach it, and
-// a question asked from the progress window hears its own; the window's close asked meanwhile
-// waits for the command, whose step answers that it should stop, and runs once it returns.
-TEST(Guardia, ACommandPumpingEventsKeepsItsWindowAndOnlyItsProgressHearsTheKeys)
+// The kinds of input a user gives a window, each with a control of its own that shows it was
+// reached: a key types into a field, a click (press and release) presses a button, the wheel
+// moves a scroll bar.
+struct TipoDiInput
+{
+    const char* nome;
+    std::function<QWidget*(QWidget* finestra)> crea;
+    // Posted to `a` as the platform hands it over, to be delivered by the next pump.
+    std::function<void(QWidget* a)> invia;
+    std::function<bool(const QWidget* a)> ricevuto;
+};
+
+const TipoDiInput tipiDiInput[] = {
+    {"key", [](QWidget* f) -> QWidget* { return new core::TCampoTesto(f); },
+     [](QWidget* a) {
+         QCoreApplication::postEvent(
+             a, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+         QCoreApplication::postEvent(
+             a, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+     },
+     [](const QWidget* a) { return !static_cast<const QLineEdit*>(a)->text().isEmpty(); }},
+    {"click",
+     [](QWidget* f) -> QWidget* {
+         auto* b = new QPushButton(QStringLiteral("Premi"), f);
+         b->setCheckable(true);
+         return b;
+     },
+     [](QWidget* a) {
+         const QPointF centro = QRectF(a->rect()).center();
+         QCoreApplication::postEvent(a, new QMouseEvent(QEvent::MouseButtonPress, centro,
+                                                        a->mapToGlobal(centro), Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+         QCoreApplication::postEvent(a, new QMouseEvent(QEvent::MouseButtonRelease, centro,
+                                                        a->mapToGlobal(centro), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+     },
+     [](const QWidget* a) { return static_cast<const QPushButton*>(a)->isChecked(); }},
+    {"wheel",
+     [](QWidget* f) -> QWidget* {
+         auto* s = new QScrollBar(Qt::Vertical, f);
+         s->setValue(50);
+         return s;
+     },
+     [](QWidget* a) {
+         const QPointF centro = QRectF(a->rect()).center();
+         QCoreApplication::postEvent(a, new QWheelEvent(centro, a->mapToGlobal(centro), QPoint(),
+                                                        QPoint(0, -120), Qt::NoButton,
+                                                        Qt::NoModifier, Qt::NoScrollPhase, false));
+     },
+     [](const QWidget* a) { return static_cast<const QScrollBar*>(a)->value() != 50; }},
+};
+
+// A command letting events run through the one step (a print under its progress window): every
+// kind of input waiting for the window beneath (a key, a click, the wheel) is dropped, the same
+// for the progress window reaches it, and a question asked from the progress window hears its
+// own; the window's close asked meanwhile waits for the command, whose step answers that it
+// should stop, and runs once it returns.
+TEST(Guardia, ACommandPumpingEventsKeepsItsWindowAndOnlyItsProgressHearsTheInput)
 {
     ui::ScopedPrompts prompts;
     core::TFinestraModulo finestra(nullptr, nullptr, 0);
-    auto* sotto = new core::TCampoTesto(&finestra);
-    finestra.show();
+    auto* sottoDisposti = new QVBoxLayout(&finestra);
     core::TConGuardia<QWidget> avanzamento(&finestra, Qt::Window);
-    auto* campoAvanzamento = new core::TCampoTesto(&avanzamento);
+    auto* avanzamentoDisposti = new QVBoxLayout(&avanzamento);
+    // Each kind's control beneath and in the progress window, in the order of the table.
+    QList<QPair<QWidget*, QWidget*>> controlli;
+    for (const TipoDiInput& t : tipiDiInput) {
+        controlli.emplaceBack(t.crea(&finestra), t.crea(&avanzamento));
+        sottoDisposti->addWidget(controlli.last().first);
+        avanzamentoDisposti->addWidget(controlli.last().second);
+    }
+    finestra.show();
     avanzamento.show();
-    const auto tasto = [](QWidget* a, Qt::Key k, const char* t) {
-        QCoreApplication::postEvent(
-            a, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(t)));
-    };
 
     QStringList risposte;
     bool chiusaDurante = true;
     core::Differisci(0, &finestra, [&] {
-        tasto(sotto, Qt::Key_A, "a");
-        tasto(campoAvanzamento, Qt::Key_B, "b");
+        for (int i = 0; i < controlli.size(); ++i) {
+            tipiDiInput[i].invia(controlli[i].first);
+            tipiDiInput[i].invia(controlli[i].second);
+        }
         risposte << (core::PompaEventi(&avanzamento) ? "avanti" : "ferma");
         // Asked to close from the event loop (the window's frame, the program's end) while
         // its command works: it stays until the command returns.
@@ -550,8 +611,16 @@ TEST(Guardia, ACommandPumpingEventsKeepsItsWindowAndOnlyItsProgressHearsTheKeys)
         chiusaDurante = !finestra.isVisible();
     });
     EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return risposte.size() == 2; }, 5000));
-    EXPECT_EQ(sotto->text(), QString());
-    EXPECT_EQ(campoAvanzamento->text(), QStringLiteral("b"));
+    QStringList ricevuti;
+    for (int i = 0; i < controlli.size(); ++i) {
+        const TipoDiInput& t = tipiDiInput[i];
+        if (t.ricevuto(controlli[i].first))
+            ricevuti << QStringLiteral("%1 beneath").arg(QLatin1String(t.nome));
+        if (t.ricevuto(controlli[i].second))
+            ricevuti << QStringLiteral("%1 in the progress window").arg(QLatin1String(t.nome));
+    }
+    EXPECT_EQ(ricevuti, (QStringList{"key in the progress window", "click in the progress window",
+                                     "wheel in the progress window"}));
     EXPECT_EQ(risposte, (QStringList{"avanti", "ferma"}));
     EXPECT_FALSE(chiusaDurante) << "the window closed under its own command";
     EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return !finestra.isVisible(); }, 5000))

@@ -219,6 +219,34 @@ protected:
         EXPECT_EQ(RigheDelleTabelle(*principale), prima);
     }
 
+    // The statistics window opened from the host on the demo's last year, with the invoices
+    // of that period poured into the statistics first: they are what "Elenca Fatture" lists.
+    // Null, the failure said, when it cannot be made so.
+    QWidget* StatisticheConLeFatture(test::PilotaDialoghi& scatole)
+    {
+        QWidget* studi = ApriDalHost("ShowStudiSetFormX", "StudiSetForm");
+        if (!studi)
+            return nullptr;
+        test::Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"),
+                     test::Digitato(giornoDemo.addYears(-1)));
+        test::Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), test::Digitato(giornoDemo));
+        auto* linea = Trova<QComboBox>(*studi, "ComboLinea");
+        if (linea->count() == 0) {
+            ADD_FAILURE() << "the statistics offer no line";
+            return nullptr;
+        }
+        if (linea->currentIndex() < 0)
+            linea->setCurrentIndex(0);
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QAbstractButton>(*studi, "ButtonRiversaFatture"));
+        prima = RigheDelleTabelle(*principale);
+        if (Principale("SELECT COUNT(*) FROM G_STUDIT") == "0") {
+            ADD_FAILURE() << "no invoice was poured into the statistics";
+            return nullptr;
+        }
+        return studi;
+    }
+
     QString prima;
 };
 
@@ -308,20 +336,8 @@ TEST_F(FineNelComando, LElencoDelleFattureDelleStatistiche)
 {
     const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
     test::PilotaDialoghi scatole;
-    QWidget* studi = ApriDalHost("ShowStudiSetFormX", "StudiSetForm");
+    QWidget* studi = StatisticheConLeFatture(scatole);
     ASSERT_NE(studi, nullptr);
-    test::Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"),
-                 test::Digitato(giornoDemo.addYears(-1)));
-    test::Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), test::Digitato(giornoDemo));
-    auto* linea = Trova<QComboBox>(*studi, "ComboLinea");
-    ASSERT_GT(linea->count(), 0);
-    if (linea->currentIndex() < 0)
-        linea->setCurrentIndex(0);
-    // The invoices of the period poured into the statistics first: they are what is listed.
-    scatole.accodaRisposta(QMessageBox::Yes);
-    Premi(Trova<QAbstractButton>(*studi, "ButtonRiversaFatture"));
-    prima = RigheDelleTabelle(*principale);
-    ASSERT_NE(Principale("SELECT COUNT(*) FROM G_STUDIT"), "0");
 
     OsservaComando osserva(PannelloDelleStatistiche, [this] { Fine(); });
     osserva.Segui(studi);
@@ -431,6 +447,25 @@ TEST_F(FineNellaStampaDellaQuery, FermataAMetaDallUtenteNonMostraLAnteprima)
         << scatole.finestre().join(',').toStdString();
     EXPECT_EQ(scatole.passiRimasti(), 0);
     codici->close();
+}
+
+// The user's own close of the statistics window (Esc, or its frame's close) while "Elenca
+// Fatture" prepares its print: the window stays until the command has returned, the command
+// stops there, printing nothing and opening no preview, and the window goes once it has.
+TEST_F(FineNelComando, LeStatisticheChiuseDuranteLElencoDelleFattureAttendonoIlComando)
+{
+    test::PilotaDialoghi scatole;
+    QPointer<QWidget> studi = StatisticheConLeFatture(scatole);
+    ASSERT_FALSE(studi.isNull());
+
+    OsservaComando osserva(PannelloDelleStatistiche, [&studi] {
+        ASSERT_FALSE(studi.isNull());
+        studi->close();
+    });
+    osserva.Segui(studi);
+    scatole.accodaRisposta(QMessageBox::Yes);
+    Premi(Trova<QAbstractButton>(*studi, "ButtonElencaFatt"));
+    Verifica(osserva, scatole);
 }
 
 // The user's own close of the query window (Esc, or its frame's close) while its print hands

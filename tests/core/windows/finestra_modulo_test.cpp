@@ -117,6 +117,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInvio{.nome = "ElencoChiuso",
                   .prepara = [](Finestra& f) -> QWidget* { return f.scelta; },
                   .ok = 1},
+        // Enter with the combo box's list open picks the highlighted item and closes the list;
+        // the window's default button is not pressed.
+        CasoInvio{.nome = "ElencoAperto",
+                  .prepara = [](Finestra& f) -> QWidget* {
+                      f.scelta->setFocus();
+                      f.scelta->showPopup();
+                      QAbstractItemView* elenco = f.scelta->view();
+                      if (!test::PilotaDialoghi::Attendi(
+                              [elenco] { return elenco->isVisible() && elenco->hasFocus(); },
+                              5000))
+                          return nullptr;
+                      QTest::keyClick(elenco, Qt::Key_Down);
+                      return elenco;
+                  },
+                  .verifica =
+                      [](Finestra& f) {
+                          EXPECT_FALSE(f.scelta->view()->isVisible()) << "the list stayed open";
+                          EXPECT_EQ(f.scelta->currentText(), QStringLiteral("due"));
+                      }},
         // Enter with Ctrl or Shift is no dialog's Enter either.
         CasoInvio{.nome = "CtrlInvio",
                   .prepara = [](Finestra& f) -> QWidget* { return f.campo; },
@@ -227,26 +246,34 @@ TEST(InvioDellaFinestra, PressesTheDefaultButtonTheWindowHasAfterItsButtonsChang
     EXPECT_EQ(g.premutiOk + g.premutiAnnulla, 0);
 }
 
-// A window that asks, at its close, about a change its field hands on only as it is left (the
-// way record pages and list pages take their fields' text).
+// A window that asks, at its close, about a change its fields hand on only as they are left
+// (the way record pages and list pages take their fields' text): the line field and the
+// editable combo box as their edit ends, the memo as it loses the keyboard.
 class FinestraCheChiede : public Finestra
 {
 public:
     FinestraCheChiede()
     {
-        core::Collega(campo, &QLineEdit::editingFinished, this, [this] {
-            if (campo->text() == QStringLiteral("rifiutato")) {
-                core::AvvisoSulCampo(campo, QStringLiteral("Valore rifiutato"));
-                return;
-            }
-            riga = campo->text();
-        });
+        scelta->setEditable(true);
+        scelta->clearEditText();
+        core::Collega(campo, &QLineEdit::editingFinished, this,
+                      [this] { Lasciato(campo, campo->text()); });
+        core::Collega(scelta->lineEdit(), &QLineEdit::editingFinished, this,
+                      [this] { Lasciato(scelta, scelta->currentText()); });
+        memo->installEventFilter(this);
     }
-    QString riga;    // what the field handed on
+    QString riga;    // what the fields handed on
     QString salvato; // what "Sì" stored
     int domande = 0;
 
 protected:
+    bool FiltroEventi(QObject* o, QEvent* e) override
+    {
+        if (o == memo && e->type() == QEvent::FocusOut)
+            Lasciato(memo, memo->toPlainText());
+        return Finestra::FiltroEventi(o, e);
+    }
+
     bool PuoChiudere() override
     {
         if (riga.isEmpty())
@@ -262,17 +289,32 @@ protected:
             return false;
         }
     }
+
+private:
+    // The field's check as it is left, then its text handed on.
+    void Lasciato(QWidget* w, const QString& testo)
+    {
+        if (testo == QStringLiteral("rifiutato")) {
+            core::AvvisoSulCampo(w, QStringLiteral("Valore rifiutato"));
+            return;
+        }
+        riga = testo;
+    }
 };
 
 // Text typed and not yet left, then the close (as the title bar closes): the field ends its
-// edit first, so the question comes and "Sì" stores the text; "No" closes storing nothing;
-// "Annulla" keeps the window open with the keyboard back on the field; a text the field refuses
-// is said by the field alone, and the window stays open asking nothing.
+// edit first, whatever field it is (a line field, a memo, an editable combo box), so the
+// question comes and "Sì" stores the text; "No" closes storing nothing; "Annulla" keeps the
+// window open with the keyboard back on the field; a text the field refuses is said by the
+// field alone, and the window stays open asking nothing.
 TEST(ChiusuraDellaFinestra, TheQuestionSeesTheTextTypedAndNotYetLeft)
 {
     struct Caso
     {
         const char* nome;
+        // The field typed into, and what it holds.
+        QWidget* (*campo)(FinestraCheChiede&);
+        QString (*testoDelCampo)(FinestraCheChiede&);
         const char* testo;
         ui::Answer risposta;
         bool chiusa;
@@ -280,20 +322,40 @@ TEST(ChiusuraDellaFinestra, TheQuestionSeesTheTextTypedAndNotYetLeft)
         const char* salvato;
         const char* avviso;
     };
-    for (const Caso& c :
-         {Caso{"Si", "digitato", ui::Answer::Yes, true, 1, "digitato", nullptr},
-          Caso{"No", "digitato", ui::Answer::No, true, 1, "", nullptr},
-          Caso{"Annulla", "digitato", ui::Answer::Cancel, false, 1, "", nullptr},
-          Caso{"Rifiutato", "rifiutato", ui::Answer::Yes, false, 0, "", "Valore rifiutato"}}) {
+    const auto campo = [](FinestraCheChiede& f) -> QWidget* { return f.campo; };
+    const auto testoCampo = [](FinestraCheChiede& f) { return f.campo->text(); };
+    const auto memo = [](FinestraCheChiede& f) -> QWidget* { return f.memo; };
+    const auto testoMemo = [](FinestraCheChiede& f) { return f.memo->toPlainText(); };
+    const auto scelta = [](FinestraCheChiede& f) -> QWidget* { return f.scelta; };
+    const auto testoScelta = [](FinestraCheChiede& f) { return f.scelta->currentText(); };
+    for (const Caso& c : {
+             Caso{"Si", campo, testoCampo, "digitato", ui::Answer::Yes, true, 1, "digitato",
+                  nullptr},
+             Caso{"No", campo, testoCampo, "digitato", ui::Answer::No, true, 1, "", nullptr},
+             Caso{"Annulla", campo, testoCampo, "digitato", ui::Answer::Cancel, false, 1, "",
+                  nullptr},
+             Caso{"Rifiutato", campo, testoCampo, "rifiutato", ui::Answer::Yes, false, 0, "",
+                  "Valore rifiutato"},
+             Caso{"MemoSi", memo, testoMemo, "digitato", ui::Answer::Yes, true, 1, "digitato",
+                  nullptr},
+             Caso{"MemoAnnulla", memo, testoMemo, "digitato", ui::Answer::Cancel, false, 1, "",
+                  nullptr},
+             Caso{"ComboSi", scelta, testoScelta, "digitato", ui::Answer::Yes, true, 1, "digitato",
+                  nullptr},
+             Caso{"ComboRifiutato", scelta, testoScelta, "rifiutato", ui::Answer::Yes, false, 0,
+                  "", "Valore rifiutato"},
+         }) {
         SCOPED_TRACE(c.nome);
         ui::ScopedPrompts prompts;
         prompts->pushAnswer(c.risposta);
         FinestraCheChiede f;
         f.show();
         test::RendiAttiva(f);
-        f.campo->setFocus();
-        ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return f.campo->hasFocus(); }, 5000));
-        QTest::keyClicks(f.campo, QLatin1String(c.testo));
+        QWidget* digitato = c.campo(f);
+        digitato->setFocus();
+        ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return digitato->hasFocus(); }, 5000));
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.testo));
+        ASSERT_EQ(c.testoDelCampo(f), QLatin1String(c.testo));
         EXPECT_EQ(f.close(), c.chiusa);
         EXPECT_EQ(f.domande, c.domande) << "the question was asked " << f.domande << " times";
         EXPECT_EQ(f.salvato, QLatin1String(c.salvato));
@@ -301,8 +363,8 @@ TEST(ChiusuraDellaFinestra, TheQuestionSeesTheTextTypedAndNotYetLeft)
                   c.avviso ? QStringList{QLatin1String(c.avviso)} : QStringList{});
         if (!c.chiusa) {
             EXPECT_TRUE(f.isVisible());
-            EXPECT_EQ(f.campo->text(), QLatin1String(c.testo));
-            EXPECT_EQ(f.focusWidget(), f.campo) << "the keyboard was not given back to the field";
+            EXPECT_EQ(c.testoDelCampo(f), QLatin1String(c.testo));
+            EXPECT_EQ(f.focusWidget(), digitato) << "the keyboard was not given back to the field";
         }
     }
 }

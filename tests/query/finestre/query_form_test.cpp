@@ -233,7 +233,14 @@ TEST_F(QueryForm, TheOneRecordViewAndItsPrintHoldOnlyTheRecordF7WasPressedOn)
         vista->setCurrentIndex(vista->model()->index(riga, 0));
         Tasto(vista, Qt::Key_F7);
         ASSERT_TRUE(form->UnRecordAttivo());
-        EXPECT_EQ(colonna(0), campi);
+        // A row per field: the count said plainly, the names compared once it holds.
+        const QStringList nomi = colonna(0);
+        EXPECT_EQ(nomi.size(), campi.size())
+            << "the view holds " << nomi.size() << " rows, expected " << campi.size()
+            << " (one per field)";
+        if (nomi.size() == campi.size()) {
+            EXPECT_EQ(nomi, campi);
+        }
         EXPECT_EQ(colonna(1).value(0), codici[riga]);
         EXPECT_EQ(colonna(1).value(campi.indexOf("RAGSOC")), ragsoc[riga]);
         EXPECT_TRUE(
