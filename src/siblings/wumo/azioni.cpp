@@ -88,9 +88,9 @@ private:
 };
 
 // False when the print was stopped (its "Annulla", its window's close, the program's end). The
-// pages are laid out before the job starts, so a stop there sends nothing; stopped while the
-// pages are painted, the job is withdrawn where the printer allows it, and a job printed to a
-// file leaves no file.
+// pages are laid out before the job starts, so a stop there sends nothing; a job printed to a
+// file and stopped while its pages are painted leaves no file, and one already going to a
+// printer is finished rather than sent cut short.
 bool StampaSu(QPrinter& printer, const Stampa& s)
 {
     Impaginatore imp(s.progetto, s.dati);

@@ -521,6 +521,13 @@ bool Impaginatore::Stampa(QPagedPaintDevice& dispositivo, int daPagina, int aPag
     QPainter p;
     if (!p.begin(&dispositivo))
         return false;
+    // A job already going to a real printer cannot be taken back whole (the spooler keeps what
+    // was drawn), so once its pages are being drawn it is finished, as an export finishes its
+    // file: a stop reaches it up to the layout. A preview's pages are only pictures its caller
+    // does not show, and a file its caller removes: those stop at once.
+    const auto* stampante = dynamic_cast<const QPrinter*>(&dispositivo);
+    const bool ritirabile = !stampante || stampante->outputFormat() != QPrinter::NativeFormat ||
+                            stampante->paintEngine()->type() == QPaintEngine::Picture;
     const int n = static_cast<int>(pagine_.size());
     const int righe = std::max(1, dati_.NumeroRighe());
     const int da = daPagina > 0 ? std::min(daPagina, n) : 1;
@@ -529,12 +536,8 @@ bool Impaginatore::Stampa(QPagedPaintDevice& dispositivo, int daPagina, int aPag
         if (k > da)
             dispositivo.newPage();
         Disegna(p, pagine_[k - 1]);
-        if (avanzamento && !avanzamento(righe + (k - da + 1) * righe / (a - da + 1), 2 * righe)) {
-            // Stopped halfway: a printer's job is withdrawn where the printer allows it. A
-            // preview's pages are only pictures, which its caller does not show.
-            auto* stampante = dynamic_cast<QPrinter*>(&dispositivo);
-            if (stampante && stampante->paintEngine()->type() != QPaintEngine::Picture)
-                stampante->abort();
+        if (avanzamento && !avanzamento(righe + (k - da + 1) * righe / (a - da + 1), 2 * righe) &&
+            ritirabile) {
             p.end();
             return false;
         }
