@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,26 @@
 using namespace test;
 
 namespace {
+
+// Opens the window of the list of every window named `nome` as its user reaches it, its boxes
+// answered by the dialog driver, and works it with `lavora` (given the window and its
+// environment); fails when there is no such entry or its window never showed.
+void LavoraLaFinestraDiNome(const std::string& nome,
+                            const std::function<void(QWidget&, AmbienteOstile&)>& lavora)
+{
+    const FinestraDaProvare* apri = FinestraDiNome(nome);
+    ASSERT_TRUE(apri) << "no window " << nome << " in the list of every window";
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    apri->apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        lavora(w, ambiente);
+    });
+    EXPECT_TRUE(vista) << nome << " never showed";
+}
 
 bool Dentro(const QWidget* lista, const QWidget* w)
 {
@@ -364,15 +385,7 @@ class TastieraDelleListe : public ::testing::TestWithParam<CasoGiro>
 TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboardOut)
 {
     const CasoGiro& caso = GetParam();
-    const FinestraDaProvare* f = FinestraDiNome(caso.finestra);
-    ASSERT_TRUE(f) << "no window " << caso.finestra << " in the list of every window";
-    ui::ScopedPrompts prompts;
-    AmbienteOstile ambiente;
-    PilotaDialoghi pilota;
-    ambiente.pilota = &pilota;
-    bool vista = false;
-    f->apri(ambiente, [&](QWidget& w) {
-        vista = true;
+    LavoraLaFinestraDiNome(caso.finestra, [&](QWidget& w, AmbienteOstile& ambiente) {
         RendiAttiva(w);
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
@@ -387,7 +400,6 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
                 fuori << MemorizzaDopoLaCella(*v, caso, ambiente);
         EXPECT_EQ(fuori, QStringList{});
     });
-    EXPECT_TRUE(vista);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(CasiGiro()),
@@ -400,15 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(CasiG
 // user stood on) as it was, its current cell on a column in sight.
 TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
 {
-    const FinestraDaProvare* apri = FinestraDiNome("CodificheServizi");
-    ASSERT_TRUE(apri) << "no window CodificheServizi in the list of every window";
-    ui::ScopedPrompts prompts;
-    AmbienteOstile ambiente;
-    PilotaDialoghi pilota;
-    ambiente.pilota = &pilota;
-    bool vista = false;
-    apri->apri(ambiente, [&](QWidget& w) {
-        vista = true;
+    LavoraLaFinestraDiNome("CodificheServizi", [&](QWidget& w, AmbienteOstile&) {
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QWidget* pannello = w.findChild<QWidget*>(QStringLiteral("PanelGridPrincipale"));
@@ -439,7 +443,6 @@ TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
         EXPECT_TRUE(ColonnaInVista(*lista, lista->currentIndex().column()))
             << "column " << lista->currentIndex().column();
     });
-    EXPECT_TRUE(vista);
 }
 
 // ---- A walk with Tab round a page ------------------------------------------------------------
@@ -455,15 +458,7 @@ class GiroColTab : public ::testing::TestWithParam<CasoGiro>
 TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
 {
     const CasoGiro& caso = GetParam();
-    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
-    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
-    ui::ScopedPrompts prompts;
-    AmbienteOstile ambiente;
-    PilotaDialoghi pilota;
-    ambiente.pilota = &pilota;
-    bool vista = false;
-    apri->apri(ambiente, [&](QWidget& w) {
-        vista = true;
+    LavoraLaFinestraDiNome(caso.finestra, [&](QWidget& w, AmbienteOstile&) {
         RendiAttiva(w);
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
@@ -534,7 +529,6 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
                 mancati << NomeWidget(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
         EXPECT_EQ(mancati, QStringList{});
     });
-    EXPECT_TRUE(vista);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, GiroColTab, ::testing::ValuesIn(CasiGiro()),
@@ -583,15 +577,7 @@ TEST_P(PulsantiRapidiFuoriDalTab, TheWindowOpensOnAFieldAndTabNeverStopsOnASpeed
     for (const char* scelta : kSceltePerPulsante)
         if (QLatin1String(scelta) == QLatin1String(caso.finestra))
             GTEST_SKIP() << "its choices are speed buttons";
-    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
-    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
-    ui::ScopedPrompts prompts;
-    AmbienteOstile ambiente;
-    PilotaDialoghi pilota;
-    ambiente.pilota = &pilota;
-    bool vista = false;
-    apri->apri(ambiente, [&](QWidget& w) {
-        vista = true;
+    LavoraLaFinestraDiNome(caso.finestra, [&](QWidget& w, AmbienteOstile&) {
         RendiAttiva(w);
         AttendiCalma(&w);
         const QList<QAbstractButton*> rapidi = PulsantiRapidi(w);
@@ -627,7 +613,6 @@ TEST_P(PulsantiRapidiFuoriDalTab, TheWindowOpensOnAFieldAndTabNeverStopsOnASpeed
         EXPECT_TRUE(tornato) << "the walk never came back to " << NomeWidget(inizio).toStdString();
         EXPECT_EQ(fermate, QStringList{});
     });
-    EXPECT_TRUE(vista);
 }
 
 std::vector<CasoGiro> OgniFinestra()
@@ -665,15 +650,7 @@ class CampiDeiPulsantiRapidi : public ::testing::TestWithParam<CasoRapido>
 TEST_P(CampiDeiPulsantiRapidi, TheWindowOpensInItsFirstFieldAndEachButtonGivesItsField)
 {
     const CasoRapido& caso = GetParam();
-    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
-    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
-    ui::ScopedPrompts prompts;
-    AmbienteOstile ambiente;
-    PilotaDialoghi pilota;
-    ambiente.pilota = &pilota;
-    bool vista = false;
-    apri->apri(ambiente, [&](QWidget& w) {
-        vista = true;
+    LavoraLaFinestraDiNome(caso.finestra, [&](QWidget& w, AmbienteOstile&) {
         RendiAttiva(w);
         AttendiCalma(&w);
         auto* primo = w.findChild<QWidget*>(QLatin1String(caso.primo));
@@ -695,7 +672,6 @@ TEST_P(CampiDeiPulsantiRapidi, TheWindowOpensInItsFirstFieldAndEachButtonGivesIt
             EXPECT_EQ(NomeWidget(QApplication::focusWidget()), NomeWidget(c)) << nome;
         }
     });
-    EXPECT_TRUE(vista);
 }
 
 INSTANTIATE_TEST_SUITE_P(Finestre, CampiDeiPulsantiRapidi,

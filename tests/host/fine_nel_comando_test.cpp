@@ -191,6 +191,21 @@ QStringList FinestreInVista()
     return nomi;
 }
 
+// F8 on the service codes' list: the query tool on them, its answer run, worked by `passo`.
+void QueryDeiCodici(QWidget& codici, test::PilotaDialoghi& scatole,
+                    std::function<void(QWidget&)> passo)
+{
+    scatole.accodaPasso("query::TIBLQueryForm", [passo](QWidget& q) {
+        test::Attiva(q);
+        Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+        passo(q);
+    });
+    auto* lista = Trova<QTableView>(codici, "GridGPrestaz");
+    ASSERT_NE(lista, nullptr);
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_F8);
+}
+
 class FineNelComando : public test::StradaDemo
 {
 protected:
@@ -247,23 +262,37 @@ protected:
         return studi;
     }
 
+    // The query window asked by its user to close (Esc, its frame) from inside the print's step
+    // `avanzamento` tells: the window stays until the print has returned, no window is shown after
+    // the request, and the list the query came from stays.
+    void ChiudiLaQueryNelPasso(const std::function<bool(QObject*)>& avanzamento,
+                               test::PilotaDialoghi& scatole)
+    {
+        QPointer<QWidget> query;
+        OsservaComando osserva(avanzamento, [&query] {
+            ASSERT_FALSE(query.isNull());
+            query->close();
+        });
+        QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+        ASSERT_NE(codici, nullptr);
+        QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+            query = &q;
+            osserva.Segui(&q);
+            StampaConAvanzamento(scatole, q);
+        });
+        EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString();
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+            return query.isNull() || !query->isVisible();
+        })) << FinestreInVista().join(',').toStdString();
+        EXPECT_FALSE(osserva.chiusaSottoIlComando)
+            << "the window closed while its print was still at work";
+        EXPECT_EQ(osserva.mostrateDopo, QStringList{});
+        EXPECT_TRUE(codici->isVisible());
+        codici->close();
+    }
+
     QString prima;
 };
-
-// F8 on the service codes' list: the query tool on them, its answer run, worked by `passo`.
-void QueryDeiCodici(QWidget& codici, test::PilotaDialoghi& scatole,
-                    std::function<void(QWidget&)> passo)
-{
-    scatole.accodaPasso("query::TIBLQueryForm", [passo](QWidget& q) {
-        test::Attiva(q);
-        Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
-        passo(q);
-    });
-    auto* lista = Trova<QTableView>(codici, "GridGPrestaz");
-    ASSERT_NE(lista, nullptr);
-    lista->setFocus();
-    QTest::keyClick(lista, Qt::Key_F8);
-}
 
 TEST_F(FineNelComando, LaStampaDellaQueryDeiCodici)
 {
@@ -398,29 +427,8 @@ TEST_F(FineNellaStampaDellaQuery, AllUltimoPassoDellaQueryLaLibreriaNonERaggiunt
 TEST_F(FineNellaStampaDellaQuery, LaQueryChiusaNelPassoDellaLibreriaDiStampa)
 {
     test::PilotaDialoghi scatole;
-    QPointer<QWidget> query;
-    OsservaComando osserva(AvanzamentoDellaLibreriaDiStampa, [&query] {
-        ASSERT_FALSE(query.isNull());
-        query->close();
-    });
-    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
-    ASSERT_NE(codici, nullptr);
-    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
-        query = &q;
-        osserva.Segui(&q);
-        RispostaLettaTutta(q);
-        StampaConAvanzamento(scatole, q);
-    });
-    EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString();
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return query.isNull() || !query->isVisible();
-    })) << FinestreInVista().join(',').toStdString();
-    EXPECT_FALSE(osserva.chiusaSottoIlComando)
-        << "the window closed while its print was still at work";
-    EXPECT_EQ(osserva.mostrateDopo, QStringList{});
+    ChiudiLaQueryNelPasso(AvanzamentoDellaLibreriaDiStampa, scatole);
     EXPECT_FALSE(scatole.finestre().contains("AnteprimaWumo"));
-    EXPECT_TRUE(codici->isVisible());
-    codici->close();
 }
 
 // "Annulla" of the print library's progress window, clicked over the modal query window half-way
@@ -474,27 +482,7 @@ TEST_F(FineNelComando, LeStatisticheChiuseDuranteLElencoDelleFattureAttendonoIlC
 TEST_F(FineNelComando, LaQueryChiusaDuranteLaStampaAttendeLaStampa)
 {
     test::PilotaDialoghi scatole;
-    QPointer<QWidget> query;
-    OsservaComando osserva(AvanzamentoDellaStampa, [&query] {
-        ASSERT_FALSE(query.isNull());
-        query->close();
-    });
-    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
-    ASSERT_NE(codici, nullptr);
-    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
-        query = &q;
-        osserva.Segui(&q);
-        StampaConAvanzamento(scatole, q);
-    });
-    EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString();
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return query.isNull() || !query->isVisible();
-    })) << FinestreInVista().join(',').toStdString();
-    EXPECT_FALSE(osserva.chiusaSottoIlComando)
-        << "the window closed while its print was still at work";
-    EXPECT_EQ(osserva.mostrateDopo, QStringList{});
-    EXPECT_TRUE(codici->isVisible());
-    codici->close();
+    ChiudiLaQueryNelPasso(AvanzamentoDellaStampa, scatole);
 }
 
 // A window a command shows once the end was asked (a preview, a dialog of its own) closes as
