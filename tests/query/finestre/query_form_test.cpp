@@ -16,6 +16,7 @@
 #include "query/motore/motore_query.h"
 #include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/stampa_query.h"
+#include "support/anteprima_in_pdf.h"
 #include "support/archivi.h"
 #include "support/fine_richiesta.h"
 #include "support/pdf.h"
@@ -34,9 +35,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -256,13 +254,7 @@ TEST_F(QueryForm, TheOneRecordViewAndItsPrintHoldOnlyTheRecordF7WasPressedOn)
     });
     pilota.accodaPasso("OpzioniStampaLst",
                        [](QWidget& w) { static_cast<TOpzioniStampaLst&>(w).ButtonOk->click(); });
-    pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
-        auto& a = static_cast<QPrintPreviewDialog&>(w);
-        a.printer()->setOutputFormat(QPrinter::PdfFormat);
-        a.printer()->setOutputFileName(pdf);
-        a.findChild<QPrintPreviewWidget*>()->print();
-        a.reject();
-    });
+    test::AccodaAnteprimaInPdf(pilota, pdf);
     form->ButtonStampa->click();
     ASSERT_EQ(pilota.passiRimasti(), 0) << prompts->texts().join('|').toStdString();
     const QString letto = test::paginePdf(pdf).join('\n');
@@ -356,13 +348,7 @@ TEST_F(QueryForm, ThePrintHoldsEveryRowOfTheAnswerAndTheTotalOfEveryRow)
                 pilota.accodaPasso("OpzioniStampaLst", [](QWidget& w) {
                     static_cast<TOpzioniStampaLst&>(w).ButtonOk->click();
                 });
-            pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
-                auto& a = static_cast<QPrintPreviewDialog&>(w);
-                a.printer()->setOutputFormat(QPrinter::PdfFormat);
-                a.printer()->setOutputFileName(pdf);
-                a.findChild<QPrintPreviewWidget*>()->print();
-                a.reject();
-            });
+            test::AccodaAnteprimaInPdf(pilota, pdf);
         }
         form->ButtonStampa->click();
         if (caso.ferma) {

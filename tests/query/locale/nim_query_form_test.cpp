@@ -17,6 +17,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
+#include "support/anteprima_in_pdf.h"
 #include "support/entro_il_limite.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
@@ -28,9 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -636,13 +634,7 @@ TEST_F(FinestraQueryLocale, ThePrintOfTheLocalAnswerReachesThePaper)
     // The print's own options before the preview.
     pilota.accodaPasso("OpzioniStampaLst",
                        [](QWidget& w) { static_cast<TOpzioniStampaLst&>(w).ButtonOk->click(); });
-    pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
-        auto& a = static_cast<QPrintPreviewDialog&>(w);
-        a.printer()->setOutputFormat(QPrinter::PdfFormat);
-        a.printer()->setOutputFileName(pdf);
-        a.findChild<QPrintPreviewWidget*>()->print();
-        a.reject();
-    });
+    test::AccodaAnteprimaInPdf(pilota, pdf);
     f.ButtonStampa->click();
     EXPECT_EQ(pilota.passiRimasti(), 0) << prompts->texts().join('|').toStdString();
     const QString letto = test::paginePdf(pdf).join('\n');
