@@ -563,15 +563,6 @@ TStQorTestata* TStQorStampa::TestataCorrente()
     return testate_[cursore_].get();
 }
 
-void TStQorStampa::ScriviXML(QStringList& righe)
-{
-    QByteArray testo;
-    ScriviXML(testo);
-    const QString tutto = os::decodeWindows1252(testo);
-    righe << tutto.split(QStringLiteral("\r\n"));
-    righe.removeLast(); // after the last line end
-}
-
 bool TStQorStampa::ScriviXML(QByteArray& testo, const PassoStampa& passo)
 {
     Scrittore s(testo);

@@ -200,8 +200,6 @@ public:
     TStQorTestata* TestataCorrente();
     int NumeroTestate() const { return static_cast<int>(testate_.size()); }
 
-    // The job file's lines (without line ends).
-    void ScriviXML(QStringList& righe);
     // The job file's text: Windows code page, lines ended by CR LF, written in one pass with
     // a step after each row. False when a step stopped it; ErroreUtente, naming the size,
     // as soon as the text grows past MassimoByte.

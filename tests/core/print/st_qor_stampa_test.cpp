@@ -107,15 +107,18 @@ TEST(StQorStampa, VariabileDataNullaOImpostata)
     TStQorStampa s;
     s.Variabili.AggiungiTipoDato(QStringLiteral("DataVisita"), ftDate, 0);
     s.AggiungiTestata();
-    QStringList righe;
-    s.ScriviXML(righe);
-    EXPECT_TRUE(righe.contains(QStringLiteral("            <DataVisita></DataVisita>")));
+    // The job's lines, as the print library reads them (plain ASCII here).
+    const auto righe = [&s] {
+        QByteArray testo;
+        s.ScriviXML(testo);
+        return QString::fromLatin1(testo).split(QStringLiteral("\r\n"));
+    };
+    EXPECT_TRUE(righe().contains(QStringLiteral("            <DataVisita></DataVisita>")));
     s.AggiungiTestata()
         ->Variabili.CercaDato(QStringLiteral("DataVisita"))
         ->ImpostaData(QDate(2020, 12, 31));
-    righe.clear();
-    s.ScriviXML(righe);
-    EXPECT_TRUE(righe.contains(QStringLiteral("            <DataVisita>31/12/2020</DataVisita>")));
+    EXPECT_TRUE(
+        righe().contains(QStringLiteral("            <DataVisita>31/12/2020</DataVisita>")));
 }
 
 TEST(StQorStampa, ImpostaTestoTagliaAllaDimensioneTranneMemo)
